@@ -1,0 +1,62 @@
+// The seams between the parts of the emulated PC. Each function is defined by
+// exactly one part (named above it); the others call it. The program never
+// includes this header: it uses the public headers under include/pc/.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/regs.h"
+
+namespace pc::hooks {
+
+// ---- DOS (dos/) -----------------------------------------------------------
+void int21(const REGS& in, REGS& out, SREGS& seg);
+void int13(const REGS& in, REGS& out, SREGS& seg);
+// True when drive (1 = A) is mapped and its host directory can be read.
+bool drive_ready(int drive);
+
+// ---- Video adapter (video/) -----------------------------------------------
+void int10(const REGS& in, REGS& out, SREGS& seg);
+// The DOS console device: each byte goes through the BIOS teletype at the
+// cursor, and a copy goes to the host's standard error.
+void console_write(const char* s, std::size_t n);
+// Clears the screen of the current mode and homes the cursor (the "CLS" of
+// the command interpreter).
+void console_clear();
+
+// What the display shows: the framebuffer as palette indices and the colour
+// each index shows now.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;           // width * height bytes, row by row
+    std::array<uint32_t, 256> rgb{};           // 0xRRGGBB per pixel value
+};
+Frame frame();
+
+// The blinking text cursor, drawn by the display over the framebuffer (never
+// into it) while the program has it switched on.
+struct TextCursor {
+    bool visible = false;
+    int x = 0, y = 0, w = 0, h = 0;  // pixel rectangle of the cursor's scan lines
+    uint8_t color = 0;               // pixel value to draw it in
+};
+TextCursor text_cursor();
+
+// The screen read back as text: one UTF-8 line per text row of the mode.
+std::vector<std::string> screen_text();
+// Dumps of the framebuffer. Return false and fill *error when the file
+// cannot be written.
+bool write_png(const std::string& path, std::string* error);
+bool write_pixels(const std::string& path, std::string* error);
+
+// ---- Input and displays (input/, display/) --------------------------------
+void int33(const REGS& in, REGS& out, SREGS& seg);
+// Called by the adapter whenever pixels or the palette change, so that the
+// display can present during long work (throttled by the display).
+void screen_changed();
+
+}  // namespace pc::hooks

@@ -1,0 +1,2 @@
+// Keyboard (filled in with the input devices).
+#pragma once

@@ -1,0 +1,2 @@
+// Graphics library (filled in with the adapter).
+#pragma once

@@ -1,0 +1,15 @@
+// Everything the program sees of the emulated PC: the DOS and run-time library
+// services, the graphics library, the video BIOS, the keyboard and the mouse
+// driver. All of it lives in namespace pc, clear of the host's C library.
+#pragma once
+#include "pc/conio.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/regs.h"
+
+namespace pc {
+// Brings the machine up before the program's first step: picks the display
+// (window or script), and stops the process with a message when it cannot
+// (status 2). Call it first thing in main.
+void boot();
+}  // namespace pc

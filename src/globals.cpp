@@ -1,0 +1,2 @@
+// Process-wide globals of the program (declared in dirassist.h).
+#include "dirassist.h"

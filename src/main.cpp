@@ -1,0 +1,6 @@
+#include "pc/pc.h"
+
+int main() {
+    pc::boot();
+    return 0;
+}
