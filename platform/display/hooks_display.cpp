@@ -1,12 +1,82 @@
-// Placeholder until the input devices and displays land.
+// Bringing the machine up: the mouse driver from the settings, and the
+// display the run is shown on.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/script.h"
+#include "display/window.h"
 #include "hooks.h"
+#include "input/input.h"
+#include "pc/pc.h"
 
 namespace pc::hooks {
-void int33(const REGS&, REGS& out, SREGS&) { out.x.ax = 0; }
-void screen_changed() {}
+void screen_changed() { display::active().screen_changed(); }
 }  // namespace pc::hooks
 
-#include "pc/pc.h"
 namespace pc {
-void boot() {}
+namespace {
+
+display::Display* booted = nullptr;
+
+void close_display() {
+    display::Display* d = booted;
+    booted = nullptr;
+    display::set_active(nullptr);
+    delete d;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "dirassist: %s\n", message.c_str());
+    std::exit(display::kStatusBadScript);
+}
+
+std::string current_dir() {
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size())) return ".";
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+display::Display* open_script(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) fail(std::string("cannot read the script ") + file + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = display::parse_script(text.str(), current_dir());
+    if (parsed.error)
+        fail(std::string("script ") + file + ", line " + std::to_string(parsed.error->line) + ": " +
+             parsed.error->message);
+    return new display::Headless(std::move(parsed.lines));
+}
+
+}  // namespace
+
+void boot() {
+    if (booted) return;
+    const char* mouse = std::getenv("DIRASSIST_MOUSE");
+    input::reset();
+    input::set_mouse_present(!(mouse && std::strcmp(mouse, "none") == 0));
+
+    const char* script = std::getenv("DIRASSIST_SCRIPT");
+    if (script && *script) {
+        booted = open_script(script);
+    } else {
+        std::string error;
+        auto w = display::Window::open(&error);
+        if (!w) fail("no display server reachable to open the window (" + error + ")");
+        booted = w.release();
+    }
+    display::set_active(booted);
+    std::atexit(close_display);
+}
+
 }  // namespace pc

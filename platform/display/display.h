@@ -1,0 +1,26 @@
+// Where the emulated screen is shown and where input comes from: the SDL
+// window or the headless script display. The program never knows which.
+#pragma once
+
+namespace pc::display {
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // The program waits for input and found nothing new: show what changed,
+    // take the host's events, and block briefly until input may be there
+    // (the script display runs its next lines instead).
+    virtual void wait() = 0;
+    // The adapter changed pixels or the palette.
+    virtual void screen_changed() {}
+    // The mouse pointer moved, or was shown or hidden.
+    virtual void pointer_changed() {}
+};
+
+// The display in use. Before one is installed this is a display that shows
+// nothing and only pauses briefly in wait().
+Display& active();
+// Installs d (not owned); nullptr goes back to the idle display.
+void set_active(Display* d);
+
+}  // namespace pc::display

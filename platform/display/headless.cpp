@@ -1,0 +1,119 @@
+#include "display/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "hooks.h"
+#include "input/input.h"
+
+namespace pc::display {
+namespace {
+
+[[noreturn]] void stop(int status, const std::string& message) {
+    std::fprintf(stderr, "dirassist: %s\n", message.c_str());
+    std::exit(status);
+}
+
+std::string line_label(const ScriptLine& l) { return "script line " + std::to_string(l.number); }
+
+bool write_text(const std::string& path, const std::vector<std::string>& rows, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot create the file";
+        return false;
+    }
+    for (const auto& r : rows) {
+        std::fwrite(r.data(), 1, r.size(), f);
+        std::fputc('\n', f);
+    }
+    if (std::fclose(f) != 0) {
+        *error = "cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string text_at(const std::vector<std::string>& rows, int row, int col, std::size_t count) {
+    if (row < 1 || col < 1 || static_cast<std::size_t>(row) > rows.size()) return {};
+    const auto chars = input::utf8_chars(rows[static_cast<std::size_t>(row - 1)]);
+    std::string out;
+    for (std::size_t i = static_cast<std::size_t>(col - 1); i < chars.size() && count > 0; ++i, --count)
+        out += chars[i];
+    return out;
+}
+
+// A key line longer than the room in the type-ahead buffer goes in as the
+// program drains it: each wait tops the buffer up before the script moves on.
+void Headless::continue_keys() {
+    const long total = static_cast<long>(typing_->keys.size()) * typing_->repeat;
+    while (typed_ < total && input::key_room() > 0) {
+        input::host_key(typing_->keys[static_cast<std::size_t>(typed_) % typing_->keys.size()]);
+        ++typed_;
+    }
+    if (typed_ == total) typing_ = nullptr;
+}
+
+void Headless::run_output(const ScriptLine& l) {
+    using K = ScriptLine::Kind;
+    std::string error;
+    bool ok = true;
+    switch (l.kind) {
+    case K::screen: ok = write_text(l.path, hooks::screen_text(), &error); break;
+    case K::shot: ok = hooks::write_png(l.path, &error); break;
+    case K::pixels: ok = hooks::write_pixels(l.path, &error); break;
+    case K::expect: {
+        const std::size_t n = input::utf8_chars(l.text).size();
+        const std::string got = text_at(hooks::screen_text(), l.row, l.col, n);
+        if (got != l.text)
+            stop(kStatusMismatch, line_label(l) + ": expected \"" + l.text + "\" at row " +
+                                      std::to_string(l.row) + ", column " + std::to_string(l.col) +
+                                      ", read \"" + got + "\"");
+        break;
+    }
+    default: break;
+    }
+    if (!ok) stop(kStatusBadScript, line_label(l) + ": " + l.path + ": " + error);
+}
+
+void Headless::apply_input(const ScriptLine& l) {
+    using K = ScriptLine::Kind;
+    switch (l.kind) {
+    case K::keys:
+        typing_ = &l;
+        typed_ = 0;
+        continue_keys();
+        break;
+    case K::click:
+        input::host_pointer(l.x, l.y);
+        input::host_click(l.buttons);
+        break;
+    case K::press:
+        input::host_pointer(l.x, l.y);
+        input::host_buttons_up(static_cast<uint8_t>(~l.buttons));
+        if (l.buttons) input::host_buttons_down(l.buttons);
+        break;
+    case K::release: input::host_buttons_up(0xFF); break;
+    default: break;
+    }
+}
+
+void Headless::wait() {
+    if (typing_) {
+        continue_keys();
+        return;
+    }
+    while (next_ < lines_.size()) {
+        const ScriptLine& l = lines_[next_++];
+        if (!l.is_input()) {
+            run_output(l);
+            continue;
+        }
+        apply_input(l);
+        return;
+    }
+    stop(kStatusScriptEnded, "the script ended while the program waits for input");
+}
+
+}  // namespace pc::display

@@ -1,0 +1,40 @@
+// The headless display: no window; the program is fed from a script, and the
+// script's dumps and checks read the adapter's framebuffer.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/script.h"
+
+namespace pc::display {
+
+// Exit statuses of a scripted run besides the program's own.
+constexpr int kStatusBadScript = 2;    // malformed line, or a dump that cannot be written
+constexpr int kStatusScriptEnded = 3;  // the program waits and the script has no line left
+constexpr int kStatusMismatch = 4;     // an expect line read something else
+
+class Headless final : public Display {
+public:
+    explicit Headless(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
+
+    // Runs the output lines due now and hands over the next input. Ends the
+    // process when the script is used up or a check fails.
+    void wait() override;
+
+private:
+    void continue_keys();
+    void run_output(const ScriptLine& l);
+    void apply_input(const ScriptLine& l);
+
+    std::vector<ScriptLine> lines_;
+    std::size_t next_ = 0;
+    const ScriptLine* typing_ = nullptr;  // a key line not yet all in the buffer
+    long typed_ = 0;                      // keystrokes of it handed over so far
+};
+
+// The characters read back at a 1-based cell of the screen text: up to
+// count characters from row, col (fewer where the row ends).
+std::string text_at(const std::vector<std::string>& rows, int row, int col, std::size_t count);
+
+}  // namespace pc::display

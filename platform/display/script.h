@@ -1,0 +1,55 @@
+// The script language of the headless display: each line is an input the
+// program is handed at one of its waits, or an output (a dump of the screen,
+// a check of what it shows) taken at that moment.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/keys.h"
+
+namespace pc::display {
+
+struct ScriptLine {
+    enum class Kind { keys, click, press, release, screen, shot, pixels, expect };
+    Kind kind = Kind::keys;
+    int number = 0;                    // line number in the script, from 1
+
+    // keys ("type", "key"): the keystrokes, all of them `repeat` times
+    std::vector<input::KeyWord> keys;
+    long repeat = 1;
+    // click, press: pointer position (640 x 480) and buttons
+    int x = 0, y = 0;
+    uint8_t buttons = 0;
+    // screen, shot, pixels: where the dump goes (absolute)
+    std::string path;
+    // expect: the 1-based cell and the text that must be read there
+    int row = 0, col = 0;
+    std::string text;
+
+    bool is_input() const {
+        return kind == Kind::keys || kind == Kind::click || kind == Kind::press ||
+               kind == Kind::release;
+    }
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+struct ParsedScript {
+    std::vector<ScriptLine> lines;
+    std::optional<ScriptError> error;  // the first malformed line
+};
+
+// Parses a whole script. Relative dump paths are taken from base_dir.
+ParsedScript parse_script(std::string_view text, const std::string& base_dir);
+
+// The keystroke a key name stands for (ENTER, F5, ALT-X, CTRL-C, ...; case
+// does not matter); nothing for an unknown name.
+std::optional<input::KeyWord> key_by_name(std::string_view name);
+
+}  // namespace pc::display

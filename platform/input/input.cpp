@@ -1,0 +1,155 @@
+#include "input/input.h"
+
+#include <algorithm>
+
+#include "display/display.h"
+#include "hooks.h"
+#include "pc/conio.h"
+
+namespace pc::input {
+
+bool KeyBuffer::push(KeyWord k) {
+    if (count_ == capacity) return false;
+    ring_[(head_ + count_) % capacity] = k;
+    ++count_;
+    return true;
+}
+
+KeyWord KeyBuffer::pop() {
+    if (count_ == 0) return 0;
+    const KeyWord k = ring_[head_];
+    head_ = (head_ + 1) % capacity;
+    --count_;
+    return k;
+}
+
+namespace {
+
+struct Devices {
+    KeyBuffer keys;
+    int pending_scan = -1;   // second half of an extended key already read
+    MouseState mouse;
+    uint64_t events = 0;     // input events handed over so far
+    uint64_t seen = 0;       // events counted at the last button reading
+};
+
+Devices& dev() {
+    static Devices d;
+    return d;
+}
+
+}  // namespace
+
+bool host_key(KeyWord k) {
+    ++dev().events;
+    return dev().keys.push(k);
+}
+
+std::size_t key_room() { return dev().keys.room(); }
+
+void host_pointer(int x, int y) {
+    auto& m = dev().mouse;
+    m.x = std::clamp(x, 0, kMouseWidth - 1);
+    m.y = std::clamp(y, 0, kMouseHeight - 1);
+    ++dev().events;
+}
+
+void host_buttons_down(uint8_t mask) {
+    auto& m = dev().mouse;
+    m.held |= mask;
+    m.latched |= mask;
+    ++dev().events;
+}
+
+void host_buttons_up(uint8_t mask) {
+    dev().mouse.held &= static_cast<uint8_t>(~mask);
+    ++dev().events;
+}
+
+void host_click(uint8_t mask) {
+    dev().mouse.latched |= mask;
+    ++dev().events;
+}
+
+const MouseState& mouse() { return dev().mouse; }
+
+void set_mouse_present(bool present) { dev().mouse.present = present; }
+
+void reset() { dev() = Devices{}; }
+
+}  // namespace pc::input
+
+namespace pc {
+
+using input::dev;
+using input::kMouseHeight;
+using input::kMouseWidth;
+
+int kbhit() {
+    auto& d = dev();
+    if (d.pending_scan >= 0 || !d.keys.empty()) return 1;
+    display::active().wait();
+    return d.keys.empty() ? 0 : 1;
+}
+
+int getch() {
+    auto& d = dev();
+    if (d.pending_scan >= 0) {
+        const int s = d.pending_scan;
+        d.pending_scan = -1;
+        return s;
+    }
+    while (d.keys.empty()) display::active().wait();
+    const input::KeyWord k = d.keys.pop();
+    if (input::key_char(k) == 0) {
+        d.pending_scan = input::key_scan(k);
+        return 0;
+    }
+    return input::key_char(k);
+}
+
+// The mouse driver. Without a driver the interrupt has no handler and the
+// registers come back as they went in (so a reset answers AX = 0).
+void hooks::int33(const REGS& in, REGS& out, SREGS&) {
+    auto& d = dev();
+    auto& m = d.mouse;
+    if (!m.present) return;
+    switch (in.x.ax) {
+    case 0:  // reset: pointer hidden, centred, no press remembered
+        m.counter = -1;
+        m.x = kMouseWidth / 2;
+        m.y = kMouseHeight / 2;
+        m.latched = 0;
+        out.x.ax = 0xFFFF;
+        out.x.bx = 2;
+        display::active().pointer_changed();
+        break;
+    case 1:  // show
+        if (m.counter < 0) ++m.counter;
+        display::active().pointer_changed();
+        break;
+    case 2:  // hide
+        if (m.counter > -32768) --m.counter;
+        display::active().pointer_changed();
+        break;
+    case 3: {  // buttons and position
+        // A reading that has nothing new to report is a wait for input.
+        if (d.events == d.seen) display::active().wait();
+        out.x.bx = static_cast<uint16_t>(m.held | m.latched);
+        out.x.cx = static_cast<uint16_t>(m.x);
+        out.x.dx = static_cast<uint16_t>(m.y);
+        m.latched = 0;
+        d.seen = d.events;
+        break;
+    }
+    case 4:  // set position (the emulated pointer only)
+        m.x = std::clamp<int>(static_cast<int16_t>(in.x.cx), 0, kMouseWidth - 1);
+        m.y = std::clamp<int>(static_cast<int16_t>(in.x.dx), 0, kMouseHeight - 1);
+        display::active().pointer_changed();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,70 @@
+// The keyboard and the mouse of the emulated PC: the BIOS type-ahead buffer,
+// the mouse driver's state, and the entry points through which a display
+// hands over what the user (or a script) does.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "input/keys.h"
+
+namespace pc::input {
+
+// The BIOS type-ahead buffer: 15 keystrokes; a key typed into a full buffer
+// is dropped, as on the real machine.
+class KeyBuffer {
+public:
+    static constexpr std::size_t capacity = 15;
+    bool push(KeyWord k);  // false when full
+    KeyWord pop();         // the oldest key; 0 when empty
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    std::size_t room() const { return capacity - count_; }
+    void clear() { head_ = count_ = 0; }
+
+private:
+    std::array<KeyWord, capacity> ring_{};
+    std::size_t head_ = 0, count_ = 0;
+};
+
+// Mouse buttons as the driver reports them.
+enum : uint8_t { kLeft = 1, kRight = 2, kMiddle = 4 };
+
+// What the mouse driver holds. Coordinates are those of the 640 x 480
+// screen whatever the video mode.
+struct MouseState {
+    bool present = true;   // a driver is installed
+    int counter = -1;      // show/hide counter; the pointer is drawn at 0
+    int x = 320, y = 240;  // pointer position
+    uint8_t held = 0;      // buttons down now
+    uint8_t latched = 0;   // buttons pressed since the last reading
+    bool visible() const { return present && counter == 0; }
+};
+
+constexpr int kMouseWidth = 640, kMouseHeight = 480;
+
+// ---- Host side: what displays call -----------------------------------------
+
+// A keystroke from the user; false when the buffer was full and it was lost.
+bool host_key(KeyWord k);
+// Room left in the type-ahead buffer.
+std::size_t key_room();
+// The host pointer is at x, y (clipped to the screen).
+void host_pointer(int x, int y);
+// Buttons went down / up. A button that goes down is reported by the next
+// reading even when it is already up again by then.
+void host_buttons_down(uint8_t mask);
+void host_buttons_up(uint8_t mask);
+// Buttons held for exactly one reading.
+void host_click(uint8_t mask);
+
+// The mouse driver's state, for the displays (pointer overlay) and tests.
+const MouseState& mouse();
+// Installs or removes the mouse driver (set from the settings at boot).
+void set_mouse_present(bool present);
+
+// Back to the state after power-on: empty buffer, driver present and reset,
+// nothing held. For boot and tests.
+void reset();
+
+}  // namespace pc::input

@@ -1,0 +1,56 @@
+// Keystrokes as the BIOS keyboard buffer holds them, and the translations
+// from host text and host key events into them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace pc::input {
+
+// One keystroke: the scan code in the high byte, the character in the low
+// byte. An extended key (arrows, function keys, Alt+letter) has character 0
+// and is read by the program as a 0 followed by its scan code.
+using KeyWord = uint16_t;
+
+constexpr KeyWord key_word(uint8_t scan, uint8_t ch) {
+    return static_cast<KeyWord>((scan << 8) | ch);
+}
+constexpr KeyWord extended_key(uint8_t scan) { return key_word(scan, 0); }
+constexpr uint8_t key_char(KeyWord k) { return static_cast<uint8_t>(k & 0xFF); }
+constexpr uint8_t key_scan(KeyWord k) { return static_cast<uint8_t>(k >> 8); }
+
+// Scan codes of the keys the program distinguishes.
+namespace scan {
+constexpr uint8_t esc = 0x01, bksp = 0x0E, tab = 0x0F, enter = 0x1C, space = 0x39;
+constexpr uint8_t f1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
+constexpr uint8_t home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B, right = 0x4D;
+constexpr uint8_t end = 0x4F, down = 0x50, pgdn = 0x51, ins = 0x52, del = 0x53;
+}  // namespace scan
+
+// Scan code of the key that carries letter c (either case); 0 for a non-letter.
+uint8_t letter_scan(char c);
+// Alt+letter: extended key with the letter key's scan code (Alt+D is 0x20).
+KeyWord alt_key(char letter);
+// Ctrl+letter: character 1 to 26 on the letter key.
+KeyWord ctrl_key(char letter);
+
+// The keystroke that types code page 437 character c (scan code of the key
+// it sits on where there is one).
+KeyWord key_for_char(uint8_t c);
+
+// The code page 437 code of a Unicode character, for the printable range
+// (0x20-0x7E and 0x80-0xFF); nothing for control characters and for
+// characters the code page does not have.
+std::optional<uint8_t> cp437_from_unicode(char32_t c);
+
+// UTF-8 text as code page 437 codes; nothing when the text is not valid
+// UTF-8 or holds a character without a printable code.
+std::optional<std::vector<uint8_t>> cp437_from_utf8(std::string_view text);
+
+// Splits UTF-8 text into its characters (each as its UTF-8 bytes); invalid
+// bytes come out one by one.
+std::vector<std::string_view> utf8_chars(std::string_view text);
+
+}  // namespace pc::input
