@@ -1,0 +1,503 @@
+#include "adapter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "font.h"
+
+namespace pc::video {
+
+namespace {
+
+constexpr ModeInfo kModes[] = {
+    {3, 640, 400, 16, 80, 25, 16, true},
+    {18, 640, 480, 16, 80, 30, 16, false},
+    {16, 640, 350, 14, 80, 25, 16, false},
+    {14, 640, 200, 8, 80, 25, 16, false},
+    {13, 320, 200, 8, 40, 25, 16, false},
+    {19, 320, 200, 8, 40, 25, 256, false},
+    {4, 320, 200, 8, 40, 25, 4, false},
+};
+
+// Palette registers after a mode set: the 16-colour modes show the 64-colour
+// DAC entries of the classic 16 colours; the 4-colour mode shows black, light
+// cyan, light magenta and white.
+constexpr uint8_t kPalette16[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr uint8_t kPalette4[4] = {0x00, 0x13, 0x15, 0x17};
+// Grey ramp of DAC entries 16-31 in the 256-colour mode.
+constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+
+// DAC entry i of the 64-colour set: bits 5-0 are r g b R G B, the lower case
+// bits worth a third of full intensity, the upper case ones two thirds.
+std::array<uint8_t, 3> ega_colour(int i) {
+    auto level = [&](int hi_bit, int lo_bit) {
+        return static_cast<uint8_t>(((i >> hi_bit) & 1) * 42 + ((i >> lo_bit) & 1) * 21);
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+// 24 hues at one brightness and saturation, blue through magenta, red,
+// yellow, green and cyan back towards blue.
+void hue_ring(std::array<std::array<uint8_t, 3>, 256>& dac, int at, int hi, int lo) {
+    for (int h = 0; h < 24; ++h) {
+        int seg = h / 4, step = h % 4;
+        int up = lo + (hi - lo) * step / 4, down = hi - (hi - lo) * step / 4;
+        int r = lo, g = lo, b = lo;
+        switch (seg) {
+        case 0: r = up; b = hi; break;
+        case 1: r = hi; b = down; break;
+        case 2: r = hi; g = up; break;
+        case 3: r = down; g = hi; break;
+        case 4: g = hi; b = up; break;
+        default: g = down; b = hi; break;
+        }
+        dac[at + h] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+    }
+}
+
+uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
+    auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
+    return s(c[0]) << 16 | s(c[1]) << 8 | s(c[2]);
+}
+
+}  // namespace
+
+AdapterKind adapter_kind_from_env() {
+    const char* v = std::getenv("DIRASSIST_ADAPTER");
+    if (!v) return AdapterKind::vga;
+    if (strcasecmp(v, "ega") == 0) return AdapterKind::ega;
+    if (strcasecmp(v, "cga") == 0) return AdapterKind::cga;
+    if (strcasecmp(v, "none") == 0) return AdapterKind::none;
+    return AdapterKind::vga;
+}
+
+const ModeInfo* mode_info(int number) {
+    for (const auto& m : kModes)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+Adapter::Adapter(AdapterKind kind) : kind_(kind) { set_mode(kStartMode); }
+
+bool Adapter::offers(int mode) const {
+    if (!mode_info(mode)) return false;
+    if (mode == kStartMode) return true;
+    switch (kind_) {
+    case AdapterKind::vga: return true;
+    case AdapterKind::ega: return mode != 18 && mode != 19;
+    case AdapterKind::cga: return mode == 4;
+    case AdapterKind::none: return false;
+    }
+    return false;
+}
+
+bool Adapter::set_mode(int number, bool clear) {
+    if (!offers(number)) return false;
+    const ModeInfo* m = mode_info(number);
+    size_t size = static_cast<size_t>(m->width) * m->height;
+    if (clear || fb_.size() != size) fb_.assign(size, 0);
+    mode_ = m;
+    load_default_palette();
+    cursor_.fill(Cursor{});
+    colour_ = static_cast<short>(m->colours - 1);
+    text_colour_ = static_cast<short>(m->text ? 7 : m->colours - 1);
+    text_bk_ = 0;
+    org_x_ = org_y_ = 0;
+    clip_x1_ = clip_y1_ = 0;
+    clip_x2_ = m->width - 1;
+    clip_y2_ = m->height - 1;
+    changed();
+    return true;
+}
+
+void Adapter::load_default_palette() {
+    for (int i = 0; i < 256; ++i) dac_[i] = ega_colour(i & 63);
+    if (mode_->colours == 256) {
+        for (int i = 0; i < 16; ++i) {
+            palreg_[i] = static_cast<uint8_t>(i);
+            dac_[i] = ega_colour(kPalette16[i]);
+            dac_[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+        }
+        // Three brightnesses, each at high, medium and low saturation.
+        int at = 32;
+        for (int hi : {63, 28, 16}) {
+            for (int lo : {0, hi / 2, hi * 11 / 16}) {
+                hue_ring(dac_, at, hi, lo);
+                at += 24;
+            }
+        }
+        for (int i = 248; i < 256; ++i) dac_[i] = {0, 0, 0};
+    } else {
+        std::copy(std::begin(kPalette16), std::end(kPalette16), palreg_.begin());
+        if (mode_->colours == 4) std::copy(std::begin(kPalette4), std::end(kPalette4), palreg_.begin());
+    }
+}
+
+std::array<uint32_t, 256> Adapter::rgb() const {
+    std::array<uint32_t, 256> out{};
+    for (int p = 0; p < 256; ++p) {
+        int entry = mode_->colours == 256 ? p : palreg_[p & colour_mask()] & 0x3F;
+        out[p] = to_rgb(dac_[entry]);
+    }
+    return out;
+}
+
+void Adapter::set_palette_register(int reg, uint8_t value) {
+    palreg_[reg & 15] = value & 0x3F;
+    changed();
+}
+
+void Adapter::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
+    dac_[index & 255] = {static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63), static_cast<uint8_t>(b & 63)};
+    changed();
+}
+
+// ---- pixels -----------------------------------------------------------------
+
+void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, width() - 1);
+    y2 = std::min(y2, height() - 1);
+    if (x1 > x2 || y1 > y2) return;
+    for (int y = y1; y <= y2; ++y)
+        std::memset(&fb_[static_cast<size_t>(y) * width() + x1], value, static_cast<size_t>(x2 - x1 + 1));
+}
+
+void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
+    const int h = mode_->cell_height;
+    const int x0 = col * 8, y0 = row * h;
+    if (col < 0 || row < 0 || x0 + 8 > width() || y0 + h > height()) return;
+    const uint8_t* g = glyph_table(h) + static_cast<size_t>(ch) * h;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = &fb_[static_cast<size_t>(y0 + y) * width() + x0];
+        for (int x = 0; x < 8; ++x) {
+            bool on = g[y] & (0x80 >> x);
+            if (xor_fg) {
+                if (on) p[x] ^= fg;
+            } else {
+                p[x] = on ? fg : bg;
+            }
+        }
+    }
+}
+
+void Adapter::scroll_up() {
+    const size_t line = static_cast<size_t>(width());
+    const size_t cell = line * mode_->cell_height;
+    std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
+    std::memset(fb_.data() + fb_.size() - cell, 0, cell);
+}
+
+// ---- video BIOS -------------------------------------------------------------
+
+void Adapter::set_cursor(int page, int col, int row) {
+    cursor_[page & (kPages - 1)] = Cursor{col, row};
+}
+
+void Adapter::write_char(uint8_t ch, uint8_t attr, int page, int count) {
+    if (count <= 0 || (page & (kPages - 1)) != active_page()) return;
+    const Cursor c = cursor(page);
+    const long cells = static_cast<long>(mode_->cols) * mode_->rows;
+    uint8_t fg, bg = 0;
+    bool xor_fg = false;
+    if (mode_->text) {
+        fg = attr & 0x0F;
+        bg = (attr >> 4) & 0x07;  // bit 7 is blink
+    } else if (mode_->colours == 256) {
+        fg = attr;
+    } else {
+        fg = attr & colour_mask();
+        xor_fg = attr & 0x80;
+    }
+    long pos = static_cast<long>(c.row) * mode_->cols + c.col;
+    for (int i = 0; i < count && pos < cells; ++i, ++pos)
+        draw_glyph(static_cast<int>(pos % mode_->cols), static_cast<int>(pos / mode_->cols), ch, fg, bg, xor_fg);
+    changed();
+}
+
+void Adapter::teletype(uint8_t ch, uint8_t colour) {
+    Cursor c = cursor(active_page());
+    switch (ch) {
+    case 7: return;  // the bell
+    case 8:
+        if (c.col > 0) --c.col;
+        break;
+    case 10: ++c.row; break;
+    case 13: c.col = 0; break;
+    default:
+        if (c.row < mode_->rows) {
+            set_cursor(active_page(), c.col, c.row);
+            write_char(ch, mode_->text ? 0x07 : colour, active_page(), 1);
+        }
+        if (++c.col >= mode_->cols) {
+            c.col = 0;
+            ++c.row;
+        }
+        break;
+    }
+    if (c.row >= mode_->rows) {
+        scroll_up();
+        c.row = mode_->rows - 1;
+        changed();
+    }
+    set_cursor(active_page(), c.col, c.row);
+}
+
+void Adapter::int10(const REGS& in, REGS& out, SREGS& seg) {
+    switch (in.h.ah) {
+    case 0x00: set_mode(in.h.al & 0x7F, !(in.h.al & 0x80)); break;
+    case 0x01: shape_ = in.x.cx; break;
+    case 0x02: set_cursor(in.h.bh, in.h.dl, in.h.dh); break;
+    case 0x03: {
+        Cursor c = cursor(in.h.bh);
+        out.h.dl = static_cast<uint8_t>(c.col);
+        out.h.dh = static_cast<uint8_t>(c.row);
+        out.x.cx = shape_;
+        break;
+    }
+    case 0x09: write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx); break;
+    case 0x0A: write_char(in.h.al, mode_->text ? 0x07 : in.h.bl, in.h.bh, in.x.cx); break;
+    case 0x0E: teletype(in.h.al, in.h.bl); break;
+    case 0x0F:
+        out.h.al = static_cast<uint8_t>(mode_->number);
+        out.h.ah = static_cast<uint8_t>(mode_->cols);
+        out.h.bh = static_cast<uint8_t>(active_page());
+        break;
+    case 0x10: {
+        uint8_t* table = seg.es ? seg.es + in.x.dx : nullptr;
+        switch (in.h.al) {
+        case 0x00:
+            if (in.h.bl < 16) set_palette_register(in.h.bl, in.h.bh);
+            break;
+        case 0x02:
+            if (table) {
+                for (int i = 0; i < 16; ++i) palreg_[i] = table[i] & 0x3F;
+                changed();
+            }
+            break;
+        case 0x07: out.h.bh = in.h.bl < 16 ? palreg_[in.h.bl] : 0; break;
+        case 0x09:
+            if (table) {
+                std::copy(palreg_.begin(), palreg_.end(), table);
+                table[16] = 0;  // border
+            }
+            break;
+        case 0x10: set_dac(in.x.bx, in.h.dh, in.h.ch, in.h.cl); break;
+        case 0x12:
+            if (table) {
+                for (int i = 0; i < in.x.cx && in.x.bx + i < 256; ++i)
+                    dac_[in.x.bx + i] = {static_cast<uint8_t>(table[3 * i] & 63),
+                                         static_cast<uint8_t>(table[3 * i + 1] & 63),
+                                         static_cast<uint8_t>(table[3 * i + 2] & 63)};
+                changed();
+            }
+            break;
+        case 0x15: {
+            auto c = dac(in.x.bx);
+            out.h.dh = c[0];
+            out.h.ch = c[1];
+            out.h.cl = c[2];
+            break;
+        }
+        case 0x17:
+            if (table)
+                for (int i = 0; i < in.x.cx && in.x.bx + i < 256; ++i)
+                    std::copy(dac_[in.x.bx + i].begin(), dac_[in.x.bx + i].end(), table + 3 * i);
+            break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void Adapter::console_write(const char* s, std::size_t n) {
+    char prev = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] == '\n' && prev != '\r') teletype('\r', 7);
+        teletype(static_cast<uint8_t>(s[i]), 7);
+        prev = s[i];
+    }
+    std::fwrite(s, 1, n, stderr);
+}
+
+void Adapter::console_clear() {
+    std::fill(fb_.begin(), fb_.end(), mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
+    set_cursor(active_page(), 0, 0);
+    changed();
+}
+
+// ---- graphics library -------------------------------------------------------
+
+short Adapter::setvideomode(short mode) {
+    int number = mode == _DEFAULTMODE ? kStartMode : mode;
+    if (number == kStartMode && mode != _DEFAULTMODE) return 0;  // only as the start mode
+    if (!set_mode(number)) return 0;
+    return static_cast<short>(mode_->rows);
+}
+
+long Adapter::dac_colour(int index) const {
+    const auto& c = dac_[index & 255];
+    return static_cast<long>(c[0]) | static_cast<long>(c[1]) << 8 | static_cast<long>(c[2]) << 16;
+}
+
+int Adapter::remap_target(int index) const {
+    if (index < 0 || index >= mode_->colours) return -1;
+    return mode_->colours == 256 ? index : palreg_[index] & 0x3F;
+}
+
+long Adapter::remappalette(short index, long colour) {
+    int entry = remap_target(index);
+    if (entry < 0) return -1;
+    long prev = dac_colour(entry);
+    set_dac(entry, static_cast<uint8_t>(colour & 63), static_cast<uint8_t>((colour >> 8) & 63),
+            static_cast<uint8_t>((colour >> 16) & 63));
+    return prev;
+}
+
+long Adapter::setbkcolor(long colour) {
+    if (mode_->text) {
+        long prev = text_bk_;
+        text_bk_ = colour & 15;
+        return prev;
+    }
+    return remappalette(0, colour);
+}
+
+long Adapter::getbkcolor() const { return mode_->text ? text_bk_ : dac_colour(remap_target(0)); }
+
+short Adapter::setcolor(short colour) {
+    short prev = colour_;
+    colour_ = static_cast<short>(colour & (mode_->text ? 15 : colour_mask()));
+    return prev;
+}
+
+void Adapter::setviewport(short x1, short y1, short x2, short y2) {
+    int ax = std::min(x1, x2), bx = std::max(x1, x2), ay = std::min(y1, y2), by = std::max(y1, y2);
+    org_x_ = ax;
+    org_y_ = ay;
+    clip_x1_ = std::max(ax, 0);
+    clip_y1_ = std::max(ay, 0);
+    clip_x2_ = std::min(bx, width() - 1);
+    clip_y2_ = std::min(by, height() - 1);
+}
+
+void Adapter::fill_clipped(int x1, int y1, int x2, int y2, uint8_t value) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, clip_x1_);
+    y1 = std::max(y1, clip_y1_);
+    x2 = std::min(x2, clip_x2_);
+    y2 = std::min(y2, clip_y2_);
+    if (x1 <= x2 && y1 <= y2) fill(x1, y1, x2, y2, value);
+}
+
+void Adapter::clearscreen(short area) {
+    uint8_t bk = mode_->text ? static_cast<uint8_t>(text_bk_) : 0;
+    if (area == _GCLEARSCREEN || area == _GWINDOW) {
+        std::fill(fb_.begin(), fb_.end(), bk);
+    } else if (area == _GVIEWPORT) {
+        fill_clipped(clip_x1_, clip_y1_, clip_x2_, clip_y2_, bk);
+    } else {
+        return;
+    }
+    changed();
+}
+
+short Adapter::rectangle(short control, short x1, short y1, short x2, short y2) {
+    if (mode_->text || (control != _GFILLINTERIOR && control != _GBORDER)) return 0;
+    int ax = std::min(x1, x2) + org_x_, bx = std::max(x1, x2) + org_x_;
+    int ay = std::min(y1, y2) + org_y_, by = std::max(y1, y2) + org_y_;
+    uint8_t c = static_cast<uint8_t>(colour_);
+    if (control == _GFILLINTERIOR) {
+        fill_clipped(ax, ay, bx, by, c);
+    } else {
+        fill_clipped(ax, ay, bx, ay, c);
+        fill_clipped(ax, by, bx, by, c);
+        fill_clipped(ax, ay, ax, by, c);
+        fill_clipped(bx, ay, bx, by, c);
+    }
+    changed();
+    return 1;
+}
+
+rccoord Adapter::settextposition(short row, short col) {
+    rccoord prev = gettextposition();
+    int r = std::clamp<int>(row, 1, mode_->rows), c = std::clamp<int>(col, 1, mode_->cols);
+    set_cursor(active_page(), c - 1, r - 1);
+    return prev;
+}
+
+rccoord Adapter::gettextposition() const {
+    Cursor c = cursor(active_page());
+    return rccoord{static_cast<short>(c.row + 1), static_cast<short>(c.col + 1)};
+}
+
+short Adapter::settextcolor(short colour) {
+    short prev = text_colour_;
+    text_colour_ = static_cast<short>(colour & (mode_->text ? 15 : colour_mask()));
+    return prev;
+}
+
+short Adapter::settextcursor(short shape) {
+    short prev = static_cast<short>(shape_);
+    shape_ = static_cast<uint16_t>(shape);
+    return prev;
+}
+
+short Adapter::displaycursor(short on) {
+    short prev = cursor_on_ ? 1 : 0;
+    cursor_on_ = on != 0;
+    return prev;
+}
+
+// ---- what the display shows -------------------------------------------------
+
+hooks::Frame Adapter::frame() const {
+    hooks::Frame f;
+    f.width = width();
+    f.height = height();
+    f.pixels = fb_.data();
+    f.rgb = rgb();
+    return f;
+}
+
+hooks::TextCursor Adapter::text_cursor() const {
+    hooks::TextCursor tc;
+    const int h = mode_->cell_height;
+    int start = (shape_ >> 8) & 0x1F, end = shape_ & 0x1F;
+    if (!cursor_on_ || (shape_ & 0x2000) || start > end) return tc;
+    if (h > 8 && end <= 7) {  // a shape for 8-line cells, stretched to the cell
+        start = start * h / 8;
+        end = (end + 1) * h / 8 - 1;
+    }
+    end = std::min(end, h - 1);
+    Cursor c = cursor(active_page());
+    if (start > end || c.col >= mode_->cols || c.row >= mode_->rows) return tc;
+    tc.visible = true;
+    tc.x = c.col * 8;
+    tc.y = c.row * h + start;
+    tc.w = 8;
+    tc.h = end - start + 1;
+    tc.color = static_cast<uint8_t>(text_colour_);
+    return tc;
+}
+
+Adapter& adapter() {
+    static Adapter* a = [] {
+        auto* p = new Adapter();
+        p->set_on_change([] { hooks::screen_changed(); });
+        return p;
+    }();
+    return *a;
+}
+
+}  // namespace pc::video

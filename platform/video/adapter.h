@@ -1,0 +1,164 @@
+// The emulated VGA-class graphics adapter with its video BIOS and the state
+// the graphics library keeps on top of it.
+//
+// The screen is a framebuffer of palette indices, one byte per pixel, also in
+// the text mode (80 x 25 cells of 8 x 16 pixels on 640 x 400), so that text
+// written before a graphics mode is drawn and read back the same way. What a
+// pixel value looks like goes through the palette registers and the DAC as on
+// the real adapter: in the 16- and 4-colour modes value p shows DAC entry
+// palette_register(p), in the 256-colour mode DAC entry p.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "hooks.h"
+#include "pc/graph.h"
+#include "pc/regs.h"
+
+namespace pc::video {
+
+// Which modes the adapter offers (DIRASSIST_ADAPTER).
+enum class AdapterKind { vga, ega, cga, none };
+// DIRASSIST_ADAPTER=vga|ega|cga|none (case-insensitive); vga when unset or
+// not one of these.
+AdapterKind adapter_kind_from_env();
+
+struct ModeInfo {
+    int number;       // the mode number of _setvideomode and the BIOS
+    int width;        // pixels
+    int height;
+    int cell_height;  // scan lines of a text cell (cells are 8 pixels wide)
+    int cols;         // text columns and rows
+    int rows;
+    int colours;      // 4, 16 or 256
+    bool text;        // the text mode
+};
+// The mode table; nullptr for a number that is not a mode of this adapter.
+const ModeInfo* mode_info(int number);
+
+class Adapter {
+public:
+    static constexpr int kStartMode = 3;  // 80 x 25 colour text
+    static constexpr int kPages = 8;
+
+    explicit Adapter(AdapterKind kind = adapter_kind_from_env());
+
+    AdapterKind kind() const { return kind_; }
+    bool offers(int mode) const;
+    // Sets a mode the adapter offers: new framebuffer (cleared unless
+    // `clear` is false and the size stays), default palette and DAC, cursors
+    // homed, active page 0, viewport and library colours reset. The cursor
+    // shape and the cursor display setting stay. False when not offered.
+    bool set_mode(int number, bool clear = true);
+    const ModeInfo& mode() const { return *mode_; }
+
+    int width() const { return mode_->width; }
+    int height() const { return mode_->height; }
+    const uint8_t* pixels() const { return fb_.data(); }
+    uint8_t pixel(int x, int y) const { return fb_[static_cast<size_t>(y) * mode_->width + x]; }
+    // 0xRRGGBB of every pixel value as it shows now.
+    std::array<uint32_t, 256> rgb() const;
+
+    // ---- palette -----------------------------------------------------------
+    uint8_t palette_register(int reg) const { return palreg_[reg & 15]; }
+    void set_palette_register(int reg, uint8_t value);
+    // 6-bit red, green, blue of one DAC entry.
+    std::array<uint8_t, 3> dac(int index) const { return dac_[index & 255]; }
+    void set_dac(int index, uint8_t r, uint8_t g, uint8_t b);
+
+    // ---- pixels ------------------------------------------------------------
+    // Fills the rectangle (inclusive, any corner order), cut to the screen.
+    void fill(int x1, int y1, int x2, int y2, uint8_t value);
+    // Draws glyph `ch` into text cell (col, row): glyph pixels in fg, the rest
+    // in bg; with xor_fg the glyph pixels are XORed with fg and the rest stay.
+    void draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg);
+    // Moves the screen up one text row; the bottom row becomes background.
+    void scroll_up();
+
+    // ---- video BIOS --------------------------------------------------------
+    struct Cursor {
+        int col = 0;
+        int row = 0;
+    };
+    Cursor cursor(int page) const { return cursor_[page & (kPages - 1)]; }
+    void set_cursor(int page, int col, int row);
+    int active_page() const { return 0; }
+    uint16_t cursor_shape() const { return shape_; }
+    void set_cursor_shape(uint16_t shape) { shape_ = shape; }
+    // Function 09h: `count` copies of `ch` from the cursor of `page` on, in
+    // attribute/colour `attr`; the cursor stays.
+    void write_char(uint8_t ch, uint8_t attr, int page, int count);
+    // Function 0Eh at the cursor of the active page: CR, LF, BS and BEL act,
+    // everything else is drawn; wraps at the end of a row and scrolls at the
+    // bottom. `colour` is used in the graphics modes.
+    void teletype(uint8_t ch, uint8_t colour);
+    void int10(const REGS& in, REGS& out, SREGS& seg);
+
+    // The DOS console: teletype of every byte (a LF without a CR before it
+    // also returns the carriage, as the run time's text streams do) and a
+    // copy to the host's standard error.
+    void console_write(const char* s, std::size_t n);
+    // Clears the screen of the current mode and homes the cursor.
+    void console_clear();
+
+    // ---- graphics library --------------------------------------------------
+    short setvideomode(short mode);
+    long remappalette(short index, long colour);
+    long setbkcolor(long colour);
+    long getbkcolor() const;
+    short setcolor(short colour);
+    short getcolor() const { return colour_; }
+    void setviewport(short x1, short y1, short x2, short y2);
+    void clearscreen(short area);
+    short rectangle(short control, short x1, short y1, short x2, short y2);
+    rccoord settextposition(short row, short col);
+    rccoord gettextposition() const;
+    short settextcolor(short colour);
+    short gettextcolor() const { return text_colour_; }
+    short gettextcursor() const { return static_cast<short>(shape_); }
+    short settextcursor(short shape);
+    short displaycursor(short on);
+
+    // ---- what the display shows --------------------------------------------
+    hooks::Frame frame() const;
+    hooks::TextCursor text_cursor() const;
+
+    // Called after every change of pixels or palette.
+    void set_on_change(std::function<void()> f) { on_change_ = std::move(f); }
+
+private:
+    void changed() const {
+        if (on_change_) on_change_();
+    }
+    void load_default_palette();
+    uint8_t colour_mask() const { return static_cast<uint8_t>(mode_->colours - 1); }
+    // Fills the intersection of a rectangle with the clip rectangle.
+    void fill_clipped(int x1, int y1, int x2, int y2, uint8_t value);
+    // Colour value (red | green << 8 | blue << 16) of a DAC entry.
+    long dac_colour(int index) const;
+    int remap_target(int index) const;  // DAC entry a palette index shows, or -1
+
+    AdapterKind kind_;
+    const ModeInfo* mode_ = nullptr;
+    std::vector<uint8_t> fb_;
+    std::array<uint8_t, 16> palreg_{};
+    std::array<std::array<uint8_t, 3>, 256> dac_{};
+    std::array<Cursor, kPages> cursor_{};
+    uint16_t shape_ = 0x0607;
+    bool cursor_on_ = false;
+    short colour_ = 0;
+    short text_colour_ = 7;
+    long text_bk_ = 0;  // background index of _clearscreen in the text mode
+    int org_x_ = 0, org_y_ = 0;
+    int clip_x1_ = 0, clip_y1_ = 0, clip_x2_ = 0, clip_y2_ = 0;
+    std::function<void()> on_change_;
+};
+
+// The adapter of this process, started in the text mode; its changes are
+// announced to the display through hooks::screen_changed.
+Adapter& adapter();
+
+}  // namespace pc::video

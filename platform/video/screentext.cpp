@@ -1,0 +1,168 @@
+#include "screentext.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "cp437.h"
+#include "font.h"
+
+namespace pc::video {
+
+namespace {
+
+constexpr int kMaxHeight = 16;
+
+struct Candidate {
+    int code;
+    int bits;  // set pixels of the glyph
+    std::array<uint8_t, kMaxHeight> rows;
+};
+
+// Printable ASCII first, then by code.
+int preference(int code) { return code >= 0x20 && code < 0x7F ? code - 0x100 : code; }
+
+// The distinct non-blank glyphs of one cell height, each under its
+// preferred code.
+const std::vector<Candidate>& candidates(int height) {
+    static std::array<std::vector<Candidate>, kMaxHeight + 1> sets;
+    auto& set = sets[height];
+    if (!set.empty()) return set;
+    const uint8_t* table = glyph_table(height);
+    for (int code = 0; code < 256; ++code) {
+        Candidate c{code, 0, {}};
+        for (int y = 0; y < height; ++y) {
+            c.rows[y] = table[code * height + y];
+            c.bits += std::popcount(c.rows[y]);
+        }
+        if (c.bits == 0) continue;
+        bool duplicate = false;
+        for (auto& other : set) {
+            if (other.rows == c.rows) {
+                if (preference(code) < preference(other.code)) other.code = code;
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate) set.push_back(c);
+    }
+    return set;
+}
+
+// True when every lit pixel lies on a straight run of its colour that
+// reaches an edge of the cell: frame lines and area edges, not text.
+bool only_edge_lines(const uint8_t* cell, int stride, int height) {
+    auto at = [&](int x, int y) { return cell[y * stride + x]; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t c = at(x, y);
+            if (c == 0) continue;
+            auto run = [&](int dx, int dy) {
+                for (int px = x, py = y; px >= 0 && px < 8 && py >= 0 && py < height; px += dx, py += dy)
+                    if (at(px, py) != c) return false;
+                return true;
+            };
+            if (!run(-1, 0) && !run(1, 0) && !run(0, -1) && !run(0, 1)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int read_cell(const Adapter& a, int col, int row) {
+    const int h = a.mode().cell_height;
+    const int w = a.width();
+    if (col < 0 || row < 0 || (col + 1) * 8 > w || (row + 1) * h > a.height()) return 0x20;
+    const uint8_t* cell = a.pixels() + static_cast<size_t>(row) * h * w + col * 8;
+
+    std::array<uint8_t, kMaxHeight> background{};
+    std::array<bool, 256> present{};
+    std::array<uint8_t, 128> colours{};
+    int ncolours = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t c = cell[y * w + x];
+            if (c == 0) {
+                background[y] |= static_cast<uint8_t>(0x80 >> x);
+            } else if (!present[c]) {
+                present[c] = true;
+                colours[ncolours++] = c;
+            }
+        }
+    }
+    if (ncolours == 0) return 0x20;
+
+    const auto& set = candidates(h);
+    int best = -1, best_confirmed = 0, best_extra = 0;
+    for (int i = 0; i < ncolours; ++i) {
+        std::array<uint8_t, kMaxHeight> mine{};
+        int confirmed = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < 8; ++x)
+                if (cell[y * w + x] == colours[i]) mine[y] |= static_cast<uint8_t>(0x80 >> x);
+            confirmed += std::popcount(mine[y]);
+        }
+        if (confirmed < best_confirmed) continue;
+        for (const auto& g : set) {
+            bool fits = true;
+            for (int y = 0; y < h && fits; ++y)
+                fits = (mine[y] & ~g.rows[y]) == 0 && (background[y] & g.rows[y]) == 0;
+            if (!fits) continue;
+            int extra = g.bits - confirmed;
+            if (best < 0 || confirmed > best_confirmed || (confirmed == best_confirmed && extra < best_extra) ||
+                (confirmed == best_confirmed && extra == best_extra && preference(g.code) < preference(best))) {
+                best = g.code;
+                best_confirmed = confirmed;
+                best_extra = extra;
+            }
+        }
+    }
+    if (best >= 0) return best;
+    return only_edge_lines(cell, w, h) ? 0x20 : -1;
+}
+
+namespace {
+void append_cell(std::string& out, int code) {
+    if (code < 0)
+        out += '?';
+    else if (code == 0x00 || code == 0x20 || code == 0xFF)
+        out += ' ';
+    else
+        append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(code)));
+}
+}  // namespace
+
+std::vector<std::string> screen_text(const Adapter& a) {
+    const int h = a.mode().cell_height;
+    const int rows = a.height() / h, cols = a.width() / 8;
+    std::vector<std::string> lines;
+    lines.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        for (int c = 0; c < cols; ++c) append_cell(line, read_cell(a, c, r));
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string read_text(const Adapter& a, int row, int col, int count) {
+    std::string out;
+    const int cols = a.width() / 8, rows = a.height() / a.mode().cell_height;
+    if (row < 1 || row > rows || col < 1) return out;
+    for (int c = col - 1; c < cols && c < col - 1 + count; ++c) append_cell(out, read_cell(a, c, row - 1));
+    return out;
+}
+
+bool text_matches(const Adapter& a, int row, int col, std::string_view text, std::string* seen) {
+    int count = 0;
+    for (char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
+    std::string got = read_text(a, row, col, count);
+    bool same = got == text;
+    if (seen) *seen = std::move(got);
+    return same;
+}
+
+}  // namespace pc::video
