@@ -1,0 +1,196 @@
+#include "dos/hostops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace pc::dos::host {
+
+namespace {
+
+std::atomic<bool> g_walk_only{false};
+std::atomic<bool> g_no_openat2{false};
+
+int neg_errno() { return errno ? -errno : -EIO; }
+
+// Component-by-component lookup that follows no symlink at all.
+int walk_open(int rootfd, const std::string& rel, int flags, mode_t mode) {
+    if (rel.empty()) {
+        int fd = ::openat(rootfd, ".", flags | O_CLOEXEC, mode);
+        return fd < 0 ? neg_errno() : fd;
+    }
+    int cur = -1;  // -1: rootfd, not owned
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t slash = rel.find('/', pos);
+        std::string comp = rel.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (comp.empty() || comp == "." || comp == "..") {
+            if (cur >= 0) ::close(cur);
+            return -ENOENT;
+        }
+        int base = cur >= 0 ? cur : rootfd;
+        bool last = slash == std::string::npos;
+        int fd = last ? ::openat(base, comp.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                      : ::openat(base, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int err = fd < 0 ? neg_errno() : 0;
+        if (cur >= 0) ::close(cur);
+        if (fd < 0) return err;
+        if (last) return fd;
+        cur = fd;
+        pos = slash + 1;
+    }
+}
+
+}  // namespace
+
+void Fd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void force_walk(bool on) { g_walk_only = on; }
+
+int open_root(const std::string& host_dir) {
+    if (host_dir.empty()) return -ENOENT;
+    int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
+    if (!g_walk_only && !g_no_openat2) {
+        struct open_how how;
+        std::memset(&how, 0, sizeof how);
+        how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const char* p = rel.empty() ? "." : rel.c_str();
+        long fd = ::syscall(SYS_openat2, rootfd, p, &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        int e = errno;
+        if (e != ENOSYS && e != EPERM) return -e;  // EPERM: seccomp filters that refuse the call
+        if (e == ENOSYS) g_no_openat2 = true;
+        else {
+            // A real EPERM from the lookup itself is reported as is; only a
+            // filtered system call falls back (it fails the same way on ".").
+            long probe = ::syscall(SYS_openat2, rootfd, ".", &how, sizeof how);
+            if (probe >= 0) { ::close(static_cast<int>(probe)); return -EPERM; }
+            g_no_openat2 = true;
+        }
+    }
+    return walk_open(rootfd, rel, flags, mode);
+}
+
+int read_dir(int dirfd, std::vector<DirEntry>& out) {
+    out.clear();
+    int fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return neg_errno();
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        int e = neg_errno();
+        ::close(fd);
+        return e;
+    }
+    errno = 0;
+    while (dirent* de = ::readdir(d)) {
+        if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
+        out.push_back(DirEntry{de->d_name});
+    }
+    int e = errno ? -errno : 0;
+    ::closedir(d);
+    return e;
+}
+
+int stat_at(int dirfd, const std::string& name, struct ::stat& st) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return -ENOENT;
+    return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0 ? neg_errno() : 0;
+}
+
+int stat_fd(int fd, struct ::stat& st) { return ::fstat(fd, &st) < 0 ? neg_errno() : 0; }
+
+int statvfs_fd(int fd, struct ::statvfs& sv) { return ::fstatvfs(fd, &sv) < 0 ? neg_errno() : 0; }
+
+namespace {
+bool plain_name(const std::string& n) {
+    return !n.empty() && n.find('/') == std::string::npos && n != "." && n != "..";
+}
+}  // namespace
+
+int make_dir(int dirfd, const std::string& name, mode_t mode) {
+    if (!plain_name(name)) return -EINVAL;
+    return ::mkdirat(dirfd, name.c_str(), mode) < 0 ? neg_errno() : 0;
+}
+
+int remove_name(int dirfd, const std::string& name, bool directory) {
+    if (!plain_name(name)) return -EINVAL;
+    return ::unlinkat(dirfd, name.c_str(), directory ? AT_REMOVEDIR : 0) < 0 ? neg_errno() : 0;
+}
+
+int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
+                     const std::string& newname) {
+    if (!plain_name(oldname) || !plain_name(newname)) return -EINVAL;
+    long r = ::syscall(SYS_renameat2, olddirfd, oldname.c_str(), newdirfd, newname.c_str(),
+                       RENAME_NOREPLACE);
+    if (r == 0) return 0;
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS) return -e;
+    // The file system cannot rename without replacing: link the file under
+    // its new name (which fails on an existing name), then drop the old one.
+    struct ::stat st;
+    if (::fstatat(olddirfd, oldname.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0) return neg_errno();
+    if (S_ISDIR(st.st_mode)) return -e;
+    if (::linkat(olddirfd, oldname.c_str(), newdirfd, newname.c_str(), 0) < 0) return neg_errno();
+    if (::unlinkat(olddirfd, oldname.c_str(), 0) < 0) {
+        int e2 = neg_errno();
+        ::unlinkat(newdirfd, newname.c_str(), 0);
+        return e2;
+    }
+    return 0;
+}
+
+long long read(int fd, void* buf, std::size_t n) {
+    for (;;) {
+        ssize_t r = ::read(fd, buf, n);
+        if (r >= 0) return r;
+        if (errno != EINTR) return neg_errno();
+    }
+}
+
+long long write(int fd, const void* buf, std::size_t n) {
+    std::size_t done = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t r = ::write(fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (done) break;
+            return neg_errno();
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(done);
+}
+
+long long seek(int fd, long long off, int whence) {
+    off_t r = ::lseek(fd, static_cast<off_t>(off), whence);
+    return r < 0 ? neg_errno() : static_cast<long long>(r);
+}
+
+int truncate(int fd, long long length) {
+    return ::ftruncate(fd, static_cast<off_t>(length)) < 0 ? neg_errno() : 0;
+}
+
+int set_blocking(int fd) {
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0) return neg_errno();
+    return ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0 ? neg_errno() : 0;
+}
+
+}  // namespace pc::dos::host

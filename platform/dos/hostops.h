@@ -1,0 +1,82 @@
+// Every host system call of the DOS layer goes through here, so that the
+// confinement of lookups to a drive's directory is decided in one place.
+//
+// Paths passed in are host-relative paths below a drive's root directory:
+// host names joined by '/', "" for the root itself. They never hold "." or
+// ".." (the DOS layer resolves those lexically before it gets here), and the
+// lookup is done by the kernel with openat2(RESOLVE_BENEATH |
+// RESOLVE_NO_MAGICLINKS) from the root's descriptor. Where openat2 is missing
+// the lookup walks the path one component at a time with O_NOFOLLOW, which
+// refuses every symlink. Functions that act on a name (mkdir, unlink, rmdir,
+// rename) take an already confined parent descriptor and a single name, and
+// never follow that final name.
+//
+// Results: >= 0 on success, -errno on failure.
+#pragma once
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc::dos::host {
+
+// An owned descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) { reset(); fd_ = std::exchange(o.fd_, -1); }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+// Opens a drive's root directory (the user's configured host directory).
+int open_root(const std::string& host_dir);
+
+// Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
+int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);
+
+// For tests: refuse openat2 and use the O_NOFOLLOW walk instead.
+void force_walk(bool on);
+
+struct DirEntry {
+    std::string name;
+};
+// Reads the names of a directory (without "." and ".."). `dirfd` is not
+// consumed.
+int read_dir(int dirfd, std::vector<DirEntry>& out);
+
+// lstat of one name in a directory (a symlink is reported as itself).
+int stat_at(int dirfd, const std::string& name, struct ::stat& st);
+int stat_fd(int fd, struct ::stat& st);
+int statvfs_fd(int fd, struct ::statvfs& sv);
+
+int make_dir(int dirfd, const std::string& name, mode_t mode);
+int remove_name(int dirfd, const std::string& name, bool directory);
+// Fails with -EEXIST when the target name exists.
+int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
+                     const std::string& newname);
+
+long long read(int fd, void* buf, std::size_t n);
+long long write(int fd, const void* buf, std::size_t n);
+long long seek(int fd, long long off, int whence);
+int truncate(int fd, long long length);
+int set_blocking(int fd);
+
+}  // namespace pc::dos::host

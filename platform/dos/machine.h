@@ -1,0 +1,141 @@
+// The DOS machine: drives mapped to host directories, the current drive and
+// the current directory of each drive, the handle table, the disk transfer
+// area and find state, and the services int 21h offers on top of them.
+// Tests instantiate it fresh; the program uses the one machine() returns.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dos/errors.h"
+#include "dos/hostops.h"
+#include "dos/names.h"
+
+namespace pc::dos {
+
+template <class T>
+struct Result {
+    T value{};
+    Err err = Err::None;
+    bool ok() const { return err == Err::None; }
+};
+template <class T>
+Result<T> fail(Err e) { return Result<T>{T{}, e}; }
+
+inline constexpr int kDrives = 26;
+inline constexpr int kHandles = 20;      // 0..4 are the standard devices
+inline constexpr std::size_t kMaxCurDir = 63;  // characters after "X:\"
+
+// Attribute bits.
+inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+                         kDirectory = 0x10, kArchive = 0x20;
+
+struct Config {
+    std::array<std::string, kDrives> drives;  // host directory per drive, "" = unmapped
+    std::string start_dir;                    // host directory the program started in
+};
+// DIRASSIST_DRIVE_<L> variables; with none set, C: is the start directory.
+Config config_from_environment();
+
+struct DiskFree {
+    uint16_t sectors_per_cluster = 0;
+    uint16_t avail_clusters = 0;
+    uint16_t bytes_per_sector = 0;
+    uint16_t total_clusters = 0;
+};
+
+// What find-first/next and get-attributes report about one entry.
+struct EntryInfo {
+    std::string name;  // DOS name
+    uint8_t attr = 0;
+    uint16_t time = 0, date = 0;  // DOS packed, local time
+    uint32_t size = 0;            // 0xFFFFFFFF for files beyond 32 bits
+};
+
+// DTA record layout.
+inline constexpr std::size_t kDtaAttr = 0x15, kDtaTime = 0x16, kDtaDate = 0x18,
+                             kDtaSize = 0x1A, kDtaName = 0x1E, kDtaSize_ = 0x2B;
+
+class Machine {
+public:
+    explicit Machine(const Config& cfg);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Drives (0-based here; int 21h uses 0 = A for select/get and 0 = default,
+    // 1 = A for the others).
+    int current_drive() const { return cur_drive_; }
+    bool select_drive(int d);  // false (and unchanged) for an unmapped drive
+    bool mapped(int d) const;
+    bool ready(int d) const;
+    Result<std::string> current_dir(int d) const;  // "A\B", "" for the root
+
+    Err chdir(const std::string& path);
+    Err mkdir(const std::string& path);
+    Err rmdir(const std::string& path);
+    Err unlink(const std::string& path);
+    Err rename(const std::string& from, const std::string& to);
+    Result<uint8_t> get_attr(const std::string& path);
+    Result<DiskFree> disk_free(int d);
+
+    // Handles.
+    Result<uint16_t> open(const std::string& path, uint8_t access);  // 0 read, 1 write, 2 both
+    Result<uint16_t> create(const std::string& path, uint16_t attr);
+    Result<uint16_t> create_new(const std::string& path, uint16_t attr);
+    Err close(uint16_t h);
+    Result<uint16_t> read(uint16_t h, void* buf, uint16_t n);
+    Result<uint16_t> write(uint16_t h, const void* buf, uint16_t n);  // n = 0 sets the length
+    Result<uint32_t> seek(uint16_t h, int32_t off, uint8_t whence);
+    int open_handles() const;
+
+    // Find first / next into a DTA record (at least 43 bytes).
+    Err find_first(const std::string& pattern, uint16_t mask, uint8_t* dta);
+    Err find_next(uint8_t* dta);
+
+    uint8_t* dta() const { return dta_; }
+    void set_dta(uint8_t* p) { dta_ = p; }
+    uint8_t* psp() { return psp_.data(); }
+
+private:
+    struct Listing;
+    struct DirState;
+    struct Search;
+    struct Handle;
+    struct Where;
+
+    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
+    std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
+    std::optional<EntryInfo> info(int rootfd, int dirfd, const std::string& rel,
+                                  const std::string& host, const std::string& dos,
+                                  struct ::stat* st_out = nullptr);
+    Result<uint16_t> create_impl(const std::string& path, uint16_t attr, bool is_new);
+    int free_handle() const;
+    bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;
+
+    std::array<std::string, kDrives> host_;
+    std::array<std::vector<std::string>, kDrives> cwd_;
+    int cur_drive_ = 2;
+    std::vector<Handle> handles_;
+    std::array<uint8_t, 256> psp_{};
+    uint8_t* dta_ = nullptr;
+    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
+    std::map<uint32_t, std::unique_ptr<Search>> searches_;
+    uint32_t next_search_ = 1;
+};
+
+// The machine of this process, made from the environment on first use.
+Machine& machine();
+// Replaces it (tests).
+void install_machine(std::unique_ptr<Machine> m);
+
+// DOS packed date and time of a host time stamp, in local time.
+void dos_time(std::time_t t, uint16_t& time, uint16_t& date);
+
+}  // namespace pc::dos
