@@ -27,7 +27,7 @@ constexpr ModeInfo kModes[] = {
 // cyan, light magenta and white.
 constexpr uint8_t kPalette16[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-constexpr uint8_t kPalette4[4] = {0x00, 0x13, 0x15, 0x17};
+constexpr uint8_t kPalette4[4] = {0x00, 0x3B, 0x3D, 0x3F};
 // Grey ramp of DAC entries 16-31 in the 256-colour mode.
 constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
