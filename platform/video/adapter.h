@@ -123,6 +123,7 @@ public:
     short displaycursor(short on);
 
     // ---- what the display shows --------------------------------------------
+    // The pixels pointer stays valid until the next mode set.
     hooks::Frame frame() const;
     hooks::TextCursor text_cursor() const;
 

@@ -113,7 +113,9 @@ TEST(ScreenText, BlanksUnreadableCellsAndOtherCodePages) {
 
 TEST(ScreenText, TheDisplaysHookReadsTheProcessScreen) {
     pc::_setvideomode(pc::_VRES16COLOR);
+    testing::internal::CaptureStderr();
     pc::hooks::console_write("C:\\>", 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "C:\\>");
     auto lines = pc::hooks::screen_text();
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[0], "C:\\>");
