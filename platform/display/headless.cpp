@@ -5,6 +5,7 @@
 
 #include "hooks.h"
 #include "input/input.h"
+#include "video/screentext.h"
 
 namespace pc::display {
 namespace {
@@ -35,15 +36,6 @@ bool write_text(const std::string& path, const std::vector<std::string>& rows, s
 
 }  // namespace
 
-std::string text_at(const std::vector<std::string>& rows, int row, int col, std::size_t count) {
-    if (row < 1 || col < 1 || static_cast<std::size_t>(row) > rows.size()) return {};
-    const auto chars = input::utf8_chars(rows[static_cast<std::size_t>(row - 1)]);
-    std::string out;
-    for (std::size_t i = static_cast<std::size_t>(col - 1); i < chars.size() && count > 0; ++i, --count)
-        out += chars[i];
-    return out;
-}
-
 // A key line longer than the room in the type-ahead buffer goes in as the
 // program drains it: each wait tops the buffer up before the script moves on.
 void Headless::continue_keys() {
@@ -64,9 +56,8 @@ void Headless::run_output(const ScriptLine& l) {
     case K::shot: ok = hooks::write_png(l.path, &error); break;
     case K::pixels: ok = hooks::write_pixels(l.path, &error); break;
     case K::expect: {
-        const std::size_t n = input::utf8_chars(l.text).size();
-        const std::string got = text_at(hooks::screen_text(), l.row, l.col, n);
-        if (got != l.text)
+        std::string got;
+        if (!video::text_matches(video::adapter(), l.row, l.col, l.text, &got))
             stop(kStatusMismatch, line_label(l) + ": expected \"" + l.text + "\" at row " +
                                       std::to_string(l.row) + ", column " + std::to_string(l.col) +
                                       ", read \"" + got + "\"");

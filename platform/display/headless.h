@@ -33,8 +33,4 @@ private:
     long typed_ = 0;                      // keystrokes of it handed over so far
 };
 
-// The characters read back at a 1-based cell of the screen text: up to
-// count characters from row, col (fewer where the row ends).
-std::string text_at(const std::vector<std::string>& rows, int row, int col, std::size_t count);
-
 }  // namespace pc::display

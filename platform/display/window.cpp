@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/input.h"
 #include "input/sdl_keys.h"
@@ -31,6 +32,8 @@ uint8_t button_mask(uint8_t sdl_button) {
     }
 }
 
+bool set(const char* env) { return env && *env; }
+
 bool same_cursor(const hooks::TextCursor& a, const hooks::TextCursor& b) {
     return a.visible == b.visible && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
            a.color == b.color;
@@ -48,9 +51,25 @@ SDL_Rect fit_4_3(int w, int h) {
 }
 
 std::unique_ptr<Window> Window::open(std::string* error) {
+    // Without a display server SDL would fall back to drawing off screen; a
+    // window nobody can see is no use, so that counts as no display.
+    const bool chosen_driver = set(std::getenv("SDL_VIDEODRIVER"));
+    if (!chosen_driver && !set(std::getenv("DISPLAY")) && !set(std::getenv("WAYLAND_DISPLAY"))) {
+        if (error) *error = "DISPLAY is not set";
+        return nullptr;
+    }
+    if (!chosen_driver && !set(std::getenv("WAYLAND_DISPLAY")))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // only X can answer
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen_driver && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no X11 or Wayland server answered";
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window);
