@@ -1,4 +1,5 @@
 // The run-time library's DOS services, each on top of int 21h.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -384,9 +385,11 @@ ctime_text ctime(const std::time_t* t) {
     ctime_text r{};
     struct tm tm;
     if (!t || !localtime_r(t, &tm) || tm.tm_year + 1900 > 9999 || tm.tm_year + 1900 < 0) return r;
-    std::snprintf(r.text, sizeof r.text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days + 3 * tm.tm_wday,
-                  months + 3 * tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  tm.tm_year + 1900);
+    char tmp[64];
+    int n = std::snprintf(tmp, sizeof tmp, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days + 3 * tm.tm_wday,
+                          months + 3 * tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                          tm.tm_year + 1900);
+    if (n == 25) std::memcpy(r.text, tmp, 26);
     return r;
 }
 

@@ -236,9 +236,9 @@ TEST_F(Rt, FindStatusAndTime) {
     while (pc::_dos_findnext(&f) == 0) names.insert(f.name);
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "NOTE.TXT"}));
     ASSERT_EQ(pc::_dos_findfirst("C:\\WORK\\NOTE.TXT", 0, &f), 0u);
-    EXPECT_EQ(f.attrib, pc::ATTR_ARCH);
-    EXPECT_EQ(f.size, 5u);
-    EXPECT_EQ(f.wr_date, (14 << 9) | (3 << 5) | 7);
+    EXPECT_EQ(unsigned{f.attrib}, pc::ATTR_ARCH);
+    EXPECT_EQ(uint32_t{f.size}, 5u);  // a copy: the record is packed
+    EXPECT_EQ(int{f.wr_date}, (14 << 9) | (3 << 5) | 7);
     EXPECT_NE(pc::_dos_findfirst("C:\\WORK\\*.BAK", 0, &f), 0u);
     unsigned attr = 0;
     EXPECT_EQ(pc::_dos_getfileattr("C:\\WORK", &attr), 0u);
