@@ -1,7 +1,9 @@
 #include "display/headless.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "hooks.h"
 #include "input/input.h"
@@ -20,7 +22,7 @@ std::string line_label(const ScriptLine& l) { return "script line " + std::to_st
 bool write_text(const std::string& path, const std::vector<std::string>& rows, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        *error = "cannot create the file";
+        *error = std::strerror(errno);
         return false;
     }
     for (const auto& r : rows) {
@@ -28,7 +30,7 @@ bool write_text(const std::string& path, const std::vector<std::string>& rows, s
         std::fputc('\n', f);
     }
     if (std::fclose(f) != 0) {
-        *error = "cannot write the file";
+        *error = std::strerror(errno);
         return false;
     }
     return true;

@@ -41,6 +41,31 @@ bool same_cursor(const hooks::TextCursor& a, const hooks::TextCursor& b) {
 
 }  // namespace
 
+void compose(const hooks::Frame& f, const hooks::TextCursor& cur, bool blink,
+             const input::MouseState& m, uint32_t* out, int stride) {
+    auto row = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * stride; };
+    for (int y = 0; y < f.height; ++y) {
+        uint32_t* o = row(y);
+        const uint8_t* in = f.pixels + static_cast<std::size_t>(y) * f.width;
+        for (int x = 0; x < f.width; ++x) o[x] = 0xFF000000u | f.rgb[in[x]];
+    }
+    if (cur.visible && blink) {
+        const uint32_t c = 0xFF000000u | f.rgb[cur.color];
+        for (int y = std::max(cur.y, 0); y < std::min(cur.y + cur.h, f.height); ++y)
+            for (int x = std::max(cur.x, 0); x < std::min(cur.x + cur.w, f.width); ++x) row(y)[x] = c;
+    }
+    if (m.visible()) {
+        // The pointer's position is in 640 x 480 units whatever the mode.
+        const int px = m.x * f.width / input::kMouseWidth;
+        const int py = m.y * f.height / input::kMouseHeight;
+        for (int dy = 0; dy < static_cast<int>(kArrow.size()) && py + dy < f.height; ++dy)
+            for (int dx = 0; kArrow[dy][dx] && px + dx < f.width; ++dx) {
+                const char a = kArrow[dy][dx];
+                if (a != '.') row(py + dy)[px + dx] = a == 'W' ? 0xFFFFFFFFu : 0xFF000000u;
+            }
+    }
+}
+
 SDL_Rect fit_4_3(int w, int h) {
     SDL_Rect r{0, 0, w, h};
     if (w * 3 > h * 4) r.w = h * 4 / 3;
@@ -217,35 +242,7 @@ void Window::present() {
         void* mem = nullptr;
         int pitch = 0;
         if (texture_ && SDL_LockTexture(texture_, nullptr, &mem, &pitch) == 0) {
-            auto row = [&](int y) {
-                return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mem) + y * pitch);
-            };
-            for (int y = 0; y < f.height; ++y) {
-                uint32_t* out = row(y);
-                const uint8_t* in = f.pixels + static_cast<std::size_t>(y) * f.width;
-                for (int x = 0; x < f.width; ++x) out[x] = 0xFF000000u | f.rgb[in[x]];
-            }
-            if (cur.visible && blink) {
-                const uint32_t c = 0xFF000000u | f.rgb[cur.color];
-                for (int y = std::max(cur.y, 0); y < std::min(cur.y + cur.h, f.height); ++y)
-                    for (int x = std::max(cur.x, 0); x < std::min(cur.x + cur.w, f.width); ++x)
-                        row(y)[x] = c;
-            }
-            const input::MouseState& m = input::mouse();
-            if (m.visible()) {
-                const int px = m.x * f.width / input::kMouseWidth;
-                const int py = m.y * f.height / input::kMouseHeight;
-                for (int dy = 0; dy < static_cast<int>(kArrow.size()); ++dy) {
-                    const int y = py + dy;
-                    if (y >= f.height) break;
-                    for (int dx = 0; kArrow[dy][dx]; ++dx) {
-                        const int x = px + dx;
-                        const char a = kArrow[dy][dx];
-                        if (x >= f.width || a == '.') continue;
-                        row(y)[x] = a == 'W' ? 0xFFFFFFFFu : 0xFF000000u;
-                    }
-                }
-            }
+            compose(f, cur, blink, input::mouse(), static_cast<uint32_t*>(mem), pitch / 4);
             SDL_UnlockTexture(texture_);
             int ow = 0, oh = 0;
             SDL_GetRendererOutputSize(renderer_, &ow, &oh);

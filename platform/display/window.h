@@ -10,10 +10,18 @@
 
 #include "display/display.h"
 #include "hooks.h"
+#include "input/input.h"
 
 namespace pc::display {
 
 constexpr const char* kWindowTitle = "DOS Directory Assistance";
+
+// The picture the window shows, at the framebuffer's size: the pixels in
+// their palette colours (0xAARRGGBB), the text cursor when it is on and
+// blink is in its on phase, and the mouse pointer while it is shown.
+// out holds f.height rows of stride pixels.
+void compose(const hooks::Frame& f, const hooks::TextCursor& cur, bool blink,
+             const input::MouseState& m, uint32_t* out, int stride);
 
 // The largest 4:3 rectangle centred in a w x h area.
 SDL_Rect fit_4_3(int w, int h);

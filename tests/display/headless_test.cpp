@@ -1,0 +1,170 @@
+// Scripted runs: the headless display feeding a program, in-process and
+// through the demo program (DIRASSIST_BINARY) with its exit status.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/headless.h"
+#include "display/script.h"
+#include "hooks.h"
+#include "input/input.h"
+#include "pc/conio.h"
+#include "pc/regs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pc;
+
+display::Headless headless(const std::string& script) {
+    auto p = display::parse_script(script, "/");
+    EXPECT_FALSE(p.error);
+    return display::Headless(std::move(p.lines));
+}
+
+class InProcess : public ::testing::Test {
+protected:
+    void SetUp() override { input::reset(); }
+    void TearDown() override { display::set_active(nullptr); }
+};
+
+TEST_F(InProcess, TypeLongerThanTheBufferLosesNoKey) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    auto d = headless("type " + text + "\nkey ENTER 20\n");
+    display::set_active(&d);
+    std::string got;
+    for (std::size_t i = 0; i < text.size(); ++i) got += static_cast<char>(getch());
+    EXPECT_EQ(got, text);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(getch(), 13) << i;
+}
+
+TEST_F(InProcess, HeldPressLetsTheScriptGoOn) {
+    auto d = headless("press 10 20 1\nrelease\nclick 3 5 RIGHT\ntype x\n");
+    display::set_active(&d);
+    std::vector<int> buttons;
+    auto reading = [&] {
+        REGS r{};
+        r.x.ax = 3;
+        int86(0x33, &r, &r);
+        buttons.push_back(r.x.bx);
+        return r;
+    };
+    while (reading().x.bx == 0) {}  // wait for a button
+    while (reading().x.bx != 0) {}  // wait until it is let go: needs the release
+    REGS r;
+    while ((r = reading()).x.bx == 0) {}
+    EXPECT_EQ(r.x.cx, 36);
+    EXPECT_EQ(r.x.dx, 40);
+    EXPECT_EQ(buttons, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(getch(), 'x');
+}
+
+// ---- Through the demo program -------------------------------------------------
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+class DemoRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/dirassist-script-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome run(const std::string& script) {
+        const std::string path = dir + "/run.script";
+        std::ofstream(path) << script;
+        const std::string err_path = dir + "/stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            setenv("DIRASSIST_SCRIPT", "run.script", 1);
+            unsetenv("DIRASSIST_MOUSE");
+            execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        Outcome r;
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = read(err_path);
+        return r;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir;
+};
+
+TEST_F(DemoRun, KeysAndClicksReachTheProgramAndTheScreenReadsBack) {
+    const Outcome r = run(
+        "expect 2 29 DOS Directory Assistance\n"
+        "type hello\n"
+        "expect 6 4 Key: 111\n"
+        "key F1\n"
+        "expect 6 4 Key: 0 3Bh\n"
+        "key ALT-D\n"
+        "expect 6 4 Key: 0 20h\n"
+        "click 9 61 RIGHT\n"
+        "screen screen.txt\n"
+        "expect 7 4 Click: row 9 col 61 buttons 2\n"
+        "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream screen(read(dir + "/screen.txt"));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(screen, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_NE(rows[1].find("DOS Directory Assistance"), std::string::npos);
+    EXPECT_NE(rows[5].find("Key: 0 20h"), std::string::npos);
+    EXPECT_NE(rows[6].find("Click: row 9 col 61 buttons 2"), std::string::npos);
+}
+
+TEST_F(DemoRun, ScriptEndingWhileTheProgramWaitsStopsIt) {
+    const Outcome r = run("type abc\nscreen s.txt\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(fs::exists(dir + "/s.txt")) << "output lines before the end still run";
+}
+
+TEST_F(DemoRun, FailedExpectStopsWithWhatWasRead) {
+    const Outcome r = run("type a\nexpect 6 4 Key: 98\nkey ESC\n");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"Key: 97\""), std::string::npos) << r.err;
+}
+
+TEST_F(DemoRun, MalformedLineStopsBeforeTheProgramStarts) {
+    const Outcome r = run("screen early.txt\n# fine\nkey ENTR\nkey ESC\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/early.txt"));
+}
+
+TEST_F(DemoRun, DumpsAreWrittenWithoutPointerOrCursor) {
+    const Outcome r = run("pixels p.raw\nshot s.png\nkey ESC\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string raw = read(dir + "/p.raw");
+    ASSERT_EQ(raw.size(), 640u * 480u);
+    // The pointer is shown (centred at 320, 240) but never in the dump.
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 12; ++dx) ASSERT_EQ(raw[(240 + dy) * 640 + 320 + dx], 0) << dx << "," << dy;
+    EXPECT_GT(fs::file_size(dir + "/s.png"), 0u);
+}
+
+}  // namespace
