@@ -154,18 +154,18 @@ Config config_from_environment() {
     Config c;
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf)) c.start_dir = buf;
-    bool any = false;
+    // C: is the start directory unless DIRASSIST_DRIVE_C says otherwise (an
+    // empty value leaves it unmapped), so mapping a further drive keeps C:.
+    c.drives[2] = c.start_dir;
     for (int i = 0; i < kDrives; ++i) {
         std::string var = "DIRASSIST_DRIVE_";
         var += static_cast<char>('A' + i);
         const char* v = std::getenv(var.c_str());
         if (!v) continue;
-        any = true;
         std::string p = v;
         if (!p.empty() && p[0] != '/') p = c.start_dir + "/" + p;
         c.drives[i] = p;
     }
-    if (!any) c.drives[2] = c.start_dir;
     return c;
 }
 

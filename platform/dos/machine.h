@@ -40,7 +40,8 @@ struct Config {
     std::array<std::string, kDrives> drives;  // host directory per drive, "" = unmapped
     std::string start_dir;                    // host directory the program started in
 };
-// DIRASSIST_DRIVE_<L> variables; with none set, C: is the start directory.
+// DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
+// DIRASSIST_DRIVE_C is set (empty: unmapped).
 Config config_from_environment();
 
 struct DiskFree {
