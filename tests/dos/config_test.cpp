@@ -39,7 +39,8 @@ TEST(Config, DrivesFromEnvironment) {
         EXPECT_EQ(cfg.drives[2], *k.want_c ? t.path(k.want_c) : "");
         EXPECT_EQ(cfg.drives[3], *k.want_d ? t.path(k.want_d) : "");
         for (int i = 0; i < kDrives; ++i) {
-            if (i != 2 && i != 3) EXPECT_EQ(cfg.drives[i], "") << char('A' + i);
+            if (i == 2 || i == 3) continue;
+            EXPECT_EQ(cfg.drives[i], "") << char('A' + i);
         }
     }
     ::unsetenv("DIRASSIST_DRIVE_C");
