@@ -1,5 +1,6 @@
 // Bringing the machine up: the mouse driver from the settings, and the
 // display the run is shown on.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,7 +65,7 @@ void boot() {
     if (booted) return;
     const char* mouse = std::getenv("DIRASSIST_MOUSE");
     input::reset();
-    input::set_mouse_present(!(mouse && std::strcmp(mouse, "none") == 0));
+    input::set_mouse_present(!(mouse && strcasecmp(mouse, "none") == 0));
 
     const char* script = std::getenv("DIRASSIST_SCRIPT");
     if (script && *script) {
