@@ -20,4 +20,6 @@ Display& active() { return current ? *current : idle; }
 
 void set_active(Display* d) { current = d; }
 
+void catch_up() { active().catch_up(); }
+
 }  // namespace pc::display

@@ -15,6 +15,10 @@ public:
     virtual void screen_changed() {}
     // The mouse pointer moved, or was shown or hidden.
     virtual void pointer_changed() {}
+    // The program is busy (a DOS call): show changes that screen_changed held
+    // back, once the throttle allows, so the last picture before long work is
+    // seen.
+    virtual void catch_up() {}
 };
 
 // The display in use. Before one is installed this is a display that shows
@@ -22,5 +26,7 @@ public:
 Display& active();
 // Installs d (not owned); nullptr goes back to the idle display.
 void set_active(Display* d);
+// active().catch_up(), for the service dispatcher.
+void catch_up();
 
 }  // namespace pc::display

@@ -209,7 +209,11 @@ void Window::wait() {
 
 void Window::screen_changed() {
     dirty_ = true;
-    if (SDL_GetTicks() - last_present_ >= kPresentMs) {
+    catch_up();
+}
+
+void Window::catch_up() {
+    if (dirty_ && SDL_GetTicks() - last_present_ >= kPresentMs) {
         pump();
         present();
     }

@@ -38,6 +38,7 @@ public:
     void wait() override;
     void screen_changed() override;
     void pointer_changed() override;
+    void catch_up() override;
 
     // Draws the current picture into the window now.
     void present();
