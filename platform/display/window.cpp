@@ -209,14 +209,16 @@ void Window::wait() {
 
 void Window::screen_changed() {
     dirty_ = true;
-    catch_up();
-}
-
-void Window::catch_up() {
-    if (dirty_ && SDL_GetTicks() - last_present_ >= kPresentMs) {
+    if (SDL_GetTicks() - last_present_ >= kPresentMs) {
         pump();
         present();
     }
+}
+
+// Only presents: events (a close among them) wait for the program's next
+// wait or drawing, so a DOS call is never the place where the run ends.
+void Window::catch_up() {
+    if (dirty_ && SDL_GetTicks() - last_present_ >= kPresentMs) present();
 }
 
 void Window::pointer_changed() {
