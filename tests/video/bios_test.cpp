@@ -16,20 +16,10 @@ using pc::REGS;
 using pc::SREGS;
 using pc::video::Adapter;
 using pc::video::AdapterKind;
+using videotest::call;
 using videotest::cell_row;
 using videotest::count;
 
-REGS call(Adapter& a, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS in{}, out{};
-    in.x.ax = ax;
-    in.x.bx = bx;
-    in.x.cx = cx;
-    in.x.dx = dx;
-    out = in;
-    SREGS seg;
-    a.int10(in, out, seg);
-    return out;
-}
 void gotoxy(Adapter& a, int col, int row) { call(a, 0x0200, 0, 0, static_cast<uint16_t>(row << 8 | col)); }
 void put(Adapter& a, uint8_t ch, uint8_t colour, int count = 1) { call(a, 0x0900 | ch, colour, count); }
 

@@ -16,18 +16,8 @@ using pc::REGS;
 using pc::SREGS;
 using pc::video::Adapter;
 using pc::video::AdapterKind;
+using videotest::call;
 
-REGS call(Adapter& a, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS in{}, out{};
-    in.x.ax = ax;
-    in.x.bx = bx;
-    in.x.cx = cx;
-    in.x.dx = dx;
-    out = in;
-    SREGS seg;
-    a.int10(in, out, seg);
-    return out;
-}
 
 struct ModeCase {
     AdapterKind kind;

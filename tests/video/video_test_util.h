@@ -37,4 +37,18 @@ inline uint8_t cell_row(const pc::video::Adapter& a, int col, int row, int line,
     return bits;
 }
 
+// One video BIOS call on adapter a; returns the registers it hands back.
+inline pc::REGS call(pc::video::Adapter& a, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                     uint16_t dx = 0) {
+    pc::REGS in{}, out{};
+    in.x.ax = ax;
+    in.x.bx = bx;
+    in.x.cx = cx;
+    in.x.dx = dx;
+    out = in;
+    pc::SREGS seg;
+    a.int10(in, out, seg);
+    return out;
+}
+
 }  // namespace videotest
