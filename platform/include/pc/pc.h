@@ -3,6 +3,7 @@
 // driver. All of it lives in namespace pc, clear of the host's C library.
 #pragma once
 #include "pc/conio.h"
+#include "pc/convert.h"
 #include "pc/dos.h"
 #include "pc/graph.h"
 #include "pc/regs.h"
