@@ -68,6 +68,26 @@ bool only_edge_lines(const uint8_t* cell, int stride, int height) {
     return true;
 }
 
+// Background pixels of a cell that may once have been lit: those on a cut
+// that runs straight through the whole cell, where an area erased to the
+// background or a highlight frame removed again ended. The program's
+// rectangles run two pixels left of a text's first cell, on the first pixel
+// column after its last cell, and on the first and the second-to-last line
+// of its row; a glyph cut there is still the glyph.
+std::array<uint8_t, kMaxHeight> cut_lines(const std::array<uint8_t, kMaxHeight>& background, int height) {
+    std::array<uint8_t, kMaxHeight> cut{};
+    for (int x : {0, 6, 7}) {
+        const auto bit = static_cast<uint8_t>(0x80 >> x);
+        bool whole = true;
+        for (int y = 0; y < height - 1 && whole; ++y) whole = background[y] & bit;
+        if (whole)
+            for (int y = 0; y < height; ++y) cut[y] |= static_cast<uint8_t>(background[y] & bit);
+    }
+    for (int y : {0, height - 2, height - 1})
+        if (background[y] == 0xFF) cut[y] = 0xFF;
+    return cut;
+}
+
 }  // namespace
 
 int read_cell(const Adapter& a, int col, int row) {
@@ -92,9 +112,25 @@ int read_cell(const Adapter& a, int col, int row) {
         }
     }
     if (ncolours == 0) return 0x20;
+    const auto cut = cut_lines(background, h);
 
+    // Ranked by: no background pixel where the glyph has one, then most
+    // pixels of the glyph's colour, fewest pixels lost to a cut, fewest set
+    // bits on other colours, preferred code.
+    struct Rank {
+        bool whole;
+        int confirmed, lost, extra, pref;
+        bool better(const Rank& o) const {
+            if (whole != o.whole) return whole;
+            if (confirmed != o.confirmed) return confirmed > o.confirmed;
+            if (lost != o.lost) return lost < o.lost;
+            if (extra != o.extra) return extra < o.extra;
+            return pref < o.pref;
+        }
+    };
     const auto& set = candidates(h);
-    int best = -1, best_confirmed = 0, best_extra = 0;
+    int best = -1;
+    Rank best_rank{};
     for (int i = 0; i < ncolours; ++i) {
         std::array<uint8_t, kMaxHeight> mine{};
         int confirmed = 0;
@@ -103,18 +139,20 @@ int read_cell(const Adapter& a, int col, int row) {
                 if (cell[y * w + x] == colours[i]) mine[y] |= static_cast<uint8_t>(0x80 >> x);
             confirmed += std::popcount(mine[y]);
         }
-        if (confirmed < best_confirmed) continue;
         for (const auto& g : set) {
             bool fits = true;
-            for (int y = 0; y < h && fits; ++y)
-                fits = (mine[y] & ~g.rows[y]) == 0 && (background[y] & g.rows[y]) == 0;
-            if (!fits) continue;
-            int extra = g.bits - confirmed;
-            if (best < 0 || confirmed > best_confirmed || (confirmed == best_confirmed && extra < best_extra) ||
-                (confirmed == best_confirmed && extra == best_extra && preference(g.code) < preference(best))) {
+            int lost = 0;
+            for (int y = 0; y < h && fits; ++y) {
+                const auto missing = static_cast<uint8_t>(background[y] & g.rows[y]);
+                fits = (mine[y] & ~g.rows[y]) == 0 && (missing & ~cut[y]) == 0;
+                lost += std::popcount(missing);
+            }
+            // A cut may take a glyph's edge, not most of it.
+            if (!fits || lost >= confirmed) continue;
+            const Rank r{lost == 0, confirmed, lost, g.bits - confirmed - lost, preference(g.code)};
+            if (best < 0 || r.better(best_rank)) {
                 best = g.code;
-                best_confirmed = confirmed;
-                best_extra = extra;
+                best_rank = r;
             }
         }
     }

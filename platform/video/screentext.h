@@ -8,6 +8,10 @@
 // contradict. Of the fitting glyphs the one with the most pixels of its colour
 // wins, then the one with the fewest set bits on other colours, then
 // printable ASCII over other codes with the same bitmap.
+// A glyph that has lost an edge to the background still reads as itself when
+// the loss lies on a cut running through the whole cell where an erased area
+// or an erased frame ended (the cell's first pixel column, its last two, its
+// first line or its last two lines); exact fits win over such cut ones.
 // A cell of background alone reads as a blank, and so does a cell whose only
 // pixels are lines running in from its edges (a frame passing by); any other
 // cell that forms no glyph reads as '?'.
