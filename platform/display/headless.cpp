@@ -94,8 +94,18 @@ void Headless::apply_input(const ScriptLine& l) {
 
 void Headless::wait() {
     if (typing_) {
-        continue_keys();
-        return;
+        if (input::key_room() > 0) {
+            continue_keys();
+            return;
+        }
+        // Still full since the last top-up: the program waits without taking
+        // keys (a wait for a button alone). The rest of the line is typed
+        // into a full buffer and lost, as on the machine, and the script
+        // goes on.
+        const long total = static_cast<long>(typing_->keys.size()) * typing_->repeat;
+        std::fprintf(stderr, "dirassist: %s: the key buffer is full and not read; %ld keystrokes lost\n",
+                     line_label(*typing_).c_str(), total - typed_);
+        typing_ = nullptr;
     }
     while (next_ < lines_.size()) {
         const ScriptLine& l = lines_[next_++];

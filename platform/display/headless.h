@@ -19,7 +19,10 @@ public:
     explicit Headless(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
 
     // Runs the output lines due now and hands over the next input. Ends the
-    // process when the script is used up or a check fails.
+    // process when the script is used up or a check fails. A key line longer
+    // than the type-ahead buffer is handed over as the program drains the
+    // buffer; when the program waits again without having taken a key, the
+    // rest of the line is lost, as keys typed into a full buffer are.
     void wait() override;
 
 private:

@@ -67,6 +67,28 @@ TEST_F(InProcess, HeldPressLetsTheScriptGoOn) {
     EXPECT_EQ(getch(), 'x');
 }
 
+TEST_F(InProcess, MouseOnlyPollingWithAFullBufferMovesOnAsAKeyboardWould) {
+    // The program waits for a button and takes no keys meanwhile: the first
+    // 15 keys stay in the buffer, the rest are lost as typed into a full
+    // buffer, and the click after them is reached.
+    auto d = headless("type abcdefghijklmnopqrst\nclick 3 5\n");
+    display::set_active(&d);
+    testing::internal::CaptureStderr();
+    REGS r{};
+    for (int polls = 0; polls < 100; ++polls) {
+        r.x.ax = 3;
+        int86(0x33, &r, &r);
+        if (r.x.bx != 0) break;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.x.bx, 1);
+    EXPECT_EQ(r.x.cx, 36);
+    std::string got;
+    for (int i = 0; i < 15; ++i) got += static_cast<char>(getch());
+    EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(input::key_room(), input::KeyBuffer::capacity);
+}
+
 // ---- Through the demo program -------------------------------------------------
 
 struct Outcome {
