@@ -176,17 +176,20 @@ struct Parser {
     }
 
     bool expect(std::string_view line, const std::vector<std::string_view>& w) {
-        if (w.size() < 4) return fail("expect needs ROW COL TEXT");
+        if (w.size() < 3) return fail("expect needs ROW COL TEXT");
         const auto row = in_range(w[1], 1, 255);
         const auto col = in_range(w[2], 1, 255);
         if (!row) return fail("expect: row must be a number from 1");
         if (!col) return fail("expect: column must be a number from 1");
         // TEXT starts after the one blank that follows COL and runs to the end.
         const std::size_t col_end = static_cast<std::size_t>(w[2].data() - line.data()) + w[2].size();
+        // TEXT may be blanks only: the check that an area was erased.
+        const std::string_view text = rest_after(line, col_end);
+        if (text.empty()) return fail("expect needs ROW COL TEXT");
         out.kind = ScriptLine::Kind::expect;
         out.row = static_cast<int>(*row);
         out.col = static_cast<int>(*col);
-        out.text = std::string(rest_after(line, col_end));
+        out.text = std::string(text);
         return true;
     }
 

@@ -87,6 +87,7 @@ TEST(ScriptParse, PointerDumpAndCheckLines) {
     EXPECT_EQ(l.col, 29);
     EXPECT_EQ(l.text, "DOS Directory Assistance");
     EXPECT_EQ(one("expect 3 1  a  ").text, " a  ");
+    EXPECT_EQ(one("expect 12 13    ").text, "   ");  // an erased area
 }
 
 TEST(ScriptParse, CommentsAndBlankLinesAreSkippedButCounted) {
@@ -106,7 +107,8 @@ TEST(ScriptParse, MalformedLineIsReportedWithItsNumber) {
         "click 0 1",    "click 31 1",     "click 1 81",     "click 1 1 MIDDLE",
         "click 1 1 LEFT x", "press 1 2",  "press 640 0 1",  "press 0 480 1",
         "press 0 0 8",  "press -1 0 1",   "release now",    "screen",
-        "shot   ",      "expect 1 1",     "expect 0 1 x",   "expect 1 x y",
+        "shot   ",      "expect 1 1",     "expect 1 1 ",    "expect 0 1 x",
+        "expect 1 x y",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
