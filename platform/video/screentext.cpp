@@ -112,16 +112,13 @@ int read_cell(const Adapter& a, int col, int row) {
         }
     }
     if (ncolours == 0) return 0x20;
-    const auto cut = cut_lines(background, h);
 
-    // Ranked by: no background pixel where the glyph has one, then most
-    // pixels of the glyph's colour, fewest pixels lost to a cut, fewest set
-    // bits on other colours, preferred code.
+    // Ranked by: most pixels of the glyph's colour, fewest pixels lost to a
+    // cut, fewest set bits on other colours, preferred code. Glyphs that fit
+    // whole are looked for first; cut ones only when none does.
     struct Rank {
-        bool whole;
         int confirmed, lost, extra, pref;
         bool better(const Rank& o) const {
-            if (whole != o.whole) return whole;
             if (confirmed != o.confirmed) return confirmed > o.confirmed;
             if (lost != o.lost) return lost < o.lost;
             if (extra != o.extra) return extra < o.extra;
@@ -131,31 +128,43 @@ int read_cell(const Adapter& a, int col, int row) {
     const auto& set = candidates(h);
     int best = -1;
     Rank best_rank{};
-    for (int i = 0; i < ncolours; ++i) {
-        std::array<uint8_t, kMaxHeight> mine{};
-        int confirmed = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < 8; ++x)
-                if (cell[y * w + x] == colours[i]) mine[y] |= static_cast<uint8_t>(0x80 >> x);
-            confirmed += std::popcount(mine[y]);
-        }
-        for (const auto& g : set) {
-            bool fits = true;
-            int lost = 0;
-            for (int y = 0; y < h && fits; ++y) {
-                const auto missing = static_cast<uint8_t>(background[y] & g.rows[y]);
-                fits = (mine[y] & ~g.rows[y]) == 0 && (missing & ~cut[y]) == 0;
-                lost += std::popcount(missing);
+    // One pass over the colours and glyphs; `cut` null asks for whole fits.
+    auto scan = [&](const uint8_t* cut) {
+        for (int i = 0; i < ncolours; ++i) {
+            std::array<uint8_t, kMaxHeight> mine{};
+            int confirmed = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < 8; ++x)
+                    if (cell[y * w + x] == colours[i]) mine[y] |= static_cast<uint8_t>(0x80 >> x);
+                confirmed += std::popcount(mine[y]);
             }
-            // A cut may take a glyph's edge, not most of it.
-            if (!fits || lost >= confirmed) continue;
-            const Rank r{lost == 0, confirmed, lost, g.bits - confirmed - lost, preference(g.code)};
-            if (best < 0 || r.better(best_rank)) {
-                best = g.code;
-                best_rank = r;
+            if (best >= 0 && confirmed < best_rank.confirmed) continue;  // cannot win
+            for (const auto& g : set) {
+                bool fits = true;
+                int lost = 0;
+                if (!cut) {
+                    for (int y = 0; y < h && fits; ++y)
+                        fits = (mine[y] & ~g.rows[y]) == 0 && (background[y] & g.rows[y]) == 0;
+                } else {
+                    for (int y = 0; y < h && fits; ++y) {
+                        const auto missing = static_cast<uint8_t>(background[y] & g.rows[y]);
+                        fits = (mine[y] & ~g.rows[y]) == 0 && (missing & ~cut[y]) == 0;
+                        lost += std::popcount(missing);
+                    }
+                    // A cut may take a glyph's edge, not most of it.
+                    if (lost >= confirmed) continue;
+                }
+                if (!fits) continue;
+                const Rank r{confirmed, lost, g.bits - confirmed - lost, preference(g.code)};
+                if (best < 0 || r.better(best_rank)) {
+                    best = g.code;
+                    best_rank = r;
+                }
             }
         }
-    }
+    };
+    scan(nullptr);
+    if (best < 0) scan(cut_lines(background, h).data());
     if (best >= 0) return best;
     return only_edge_lines(cell, w, h) ? 0x20 : -1;
 }
