@@ -99,7 +99,7 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
     errno = 0;
     while (dirent* de = ::readdir(d)) {
         if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
-        out.push_back(DirEntry{de->d_name});
+        out.push_back(DirEntry{de->d_name, de->d_type});
     }
     int e = errno ? -errno : 0;
     ::closedir(d);

@@ -57,9 +57,11 @@ void force_walk(bool on);
 
 struct DirEntry {
     std::string name;
+    unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
+    bool operator==(const DirEntry&) const = default;
 };
-// Reads the names of a directory (without "." and ".."). `dirfd` is not
-// consumed.
+// Reads the names of a directory (without "." and "..") in the order the
+// file system gives them. `dirfd` is not consumed.
 int read_dir(int dirfd, std::vector<DirEntry>& out);
 
 // lstat of one name in a directory (a symlink is reported as itself).

@@ -1,5 +1,6 @@
 #include "dos/machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ constexpr uint32_t kSearchCheck = 0x5A5AA5A5u;
 constexpr std::size_t kMaxSearches = 64;
 constexpr std::size_t kMaxPath = 127;
 constexpr long long kNs = 1000000000LL;
+constexpr long long kTrustAfter = 2 * kNs + kNs / 10;
 
 long long ns_of(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * kNs + t.tv_nsec; }
 
@@ -105,8 +107,8 @@ struct Machine::Listing {
         std::string host, dos;
         Fcb fcb;
     };
-    long long mtime_ns = 0, read_ns = 0;
-    std::vector<Name> names;  // in host name order
+    std::vector<host::DirEntry> raw;  // every entry, in the file system's order
+    std::vector<Name> names;  // those shown, in host name order
     std::unordered_map<std::string, std::size_t> by_dos, by_host;
     const Name* find(const std::string& dos) const {
         auto it = by_dos.find(dos);
@@ -118,6 +120,7 @@ struct Machine::Listing {
 // ever issued there, and the last listing.
 struct Machine::DirState {
     std::shared_ptr<const Listing> cached;
+    long long mtime_ns = 0, read_ns = 0;  // the directory's time stamp, and when it was read
     std::unordered_map<std::string, std::string> host_to_alias, alias_to_host;
     std::unordered_map<std::string, unsigned> next_n;  // per alias stem
 };
@@ -252,6 +255,43 @@ Result<std::string> Machine::current_dir(int d) const {
 
 // ---- directory listings ---------------------------------------------------------
 
+namespace {
+
+// Whether a directory entry is shown: regular files and directories, and
+// symlinks whose target lies beneath the drive root and is one of those.
+bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirEntry& e) {
+    if (e.type == DT_REG || e.type == DT_DIR) return true;
+    if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+    struct ::stat es;
+    if (host::stat_at(dirfd, e.name, es) < 0) return false;
+    if (S_ISLNK(es.st_mode)) {
+        host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
+        if (!t.ok() || host::stat_fd(t.get(), es) < 0) return false;
+    }
+    return S_ISREG(es.st_mode) || S_ISDIR(es.st_mode);
+}
+
+}  // namespace
+
+// True when `now` is what `old` read, less some entries that went away:
+// the old listing then still names everything there is, and as removals
+// never change the DOS names of the entries that stay, it can be kept (the
+// gone entries fail when used, as every use looks at the entry itself).
+bool Machine::only_removed(int rootfd, int dirfd, const std::string& rel,
+                           const std::vector<host::DirEntry>& now, const Listing& old) {
+    std::size_t j = 0;
+    for (const auto& e : now) {
+        while (j < old.raw.size() && !(old.raw[j] == e)) ++j;
+        if (j == old.raw.size()) return false;
+        ++j;
+        // A link may have come to point elsewhere without any change here.
+        if ((e.type == DT_LNK || e.type == DT_UNKNOWN) &&
+            shown_entry(rootfd, dirfd, rel, e) != (old.by_host.count(e.name) != 0))
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
                                                          const std::string& rel) {
     struct ::stat st;
@@ -261,28 +301,26 @@ std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
     DirState& ds = *slot;
     long long mtime = ns_of(st.st_mtim);
     // A listing is trusted while the directory's time stamp is unchanged, and
-    // only when it was read well after that time stamp: the kernel's clock is
-    // coarse, so a change within the same tick would not show in the stamp.
-    if (ds.cached && ds.cached->mtime_ns == mtime && ds.cached->read_ns > mtime + kNs)
+    // only when it was read well after that time stamp: time stamps are
+    // coarse (the kernel's clock tick; two seconds on FAT), so a change
+    // within the same step would not show in the stamp.
+    if (ds.cached && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter)
         return ds.cached;
 
-    auto l = std::make_shared<Listing>();
-    l->mtime_ns = mtime;
-    l->read_ns = now_ns();
+    long long read_ns = now_ns();
     std::vector<host::DirEntry> raw;
     host::read_dir(dirfd, raw);
-    std::vector<std::string> hosts;
-    for (auto& e : raw) {
-        struct ::stat es;
-        if (host::stat_at(dirfd, e.name, es) < 0) continue;
-        if (S_ISLNK(es.st_mode)) {
-            // Shown as what it points to when that lies beneath the drive root.
-            host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
-            if (!t.ok() || host::stat_fd(t.get(), es) < 0) continue;
-        }
-        if (!S_ISREG(es.st_mode) && !S_ISDIR(es.st_mode)) continue;
-        hosts.push_back(std::move(e.name));
+    if (ds.cached && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
+        ds.mtime_ns = mtime;
+        ds.read_ns = read_ns;
+        return ds.cached;
     }
+
+    auto l = std::make_shared<Listing>();
+    std::vector<std::string> hosts;
+    for (const auto& e : raw)
+        if (shown_entry(rootfd, dirfd, rel, e)) hosts.push_back(e.name);
+    l->raw = std::move(raw);
     std::sort(hosts.begin(), hosts.end());
 
     std::unordered_map<std::string, int> twins;
@@ -328,6 +366,8 @@ std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
         l->by_host.emplace(n.host, i);
     }
     ds.cached = l;
+    ds.mtime_ns = mtime;
+    ds.read_ns = read_ns;
     return l;
 }
 
@@ -426,6 +466,8 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
     }
     w.list = listing(w.root.get(), w.dir.get(), w.rel);
     if (!w.leaf.empty() && !pattern) w.entry = w.list->find(w.leaf);
+    struct ::stat st;
+    if (w.entry && host::stat_at(w.dir.get(), w.entry->host, st) < 0) w.entry = nullptr;  // gone
     return {std::move(w)};
 }
 

@@ -113,6 +113,8 @@ private:
 
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
+    static bool only_removed(int rootfd, int dirfd, const std::string& rel,
+                             const std::vector<host::DirEntry>& now, const Listing& old);
     std::optional<EntryInfo> info(int rootfd, int dirfd, const std::string& rel,
                                   const std::string& host, const std::string& dos,
                                   struct ::stat* st_out = nullptr);

@@ -189,6 +189,7 @@ TEST(Names, HostNamesAsDosShowsThem) {
     twins = {{"TWIN~1.TXT", 0x20}, {"TWIN~3.TXT", 0x20}};
     EXPECT_EQ(find_all(*m, "TWIN*.*", 0x27), twins);
     EXPECT_EQ(m->open("TWIN~2.TXT", 0).err, Err::FileNotFound);  // a stale name only fails
+
 }
 
 TEST(Find, AttributeMasks) {
@@ -245,6 +246,26 @@ TEST(Find, SeesTheHostAsItIsNow) {
     EXPECT_EQ(find_all(*m, "\\OLD\\*.*", 0).size(), 1u);
     t.file("c/OLD/Y.TXT");
     EXPECT_EQ(find_all(*m, "\\OLD\\*.*", 0).size(), 2u);
+
+    // A name gone from a kept listing can be made again.
+    std::filesystem::remove(t.path("c/OLD/X.TXT"));
+    auto made = m->create_new("\\OLD\\X.TXT", 0);
+    ASSERT_TRUE(made.ok());
+    m->close(made.value);
+
+    // File systems with coarse time stamps (two seconds on FAT) can leave a
+    // directory's stamp as it was across a change: a listing read less than
+    // that after its stamp is looked at again.
+    t.dir("c/COARSE");
+    struct timeval tv;
+    ::gettimeofday(&tv, nullptr);
+    long long us = tv.tv_sec * 1000000LL + tv.tv_usec - 1200000;  // 1.2 seconds ago
+    struct timeval stamp[2] = {{us / 1000000, us % 1000000}, {us / 1000000, us % 1000000}};
+    ::utimes(t.path("c/COARSE").c_str(), stamp);
+    EXPECT_EQ(find_all(*m, "\\COARSE\\*.*", 0).size(), 0u);
+    t.file("c/COARSE/NEW.TXT");
+    ::utimes(t.path("c/COARSE").c_str(), stamp);
+    EXPECT_EQ(find_all(*m, "\\COARSE\\*.*", 0).size(), 1u);
 }
 
 TEST(Find, DtaRecordAndTimeStamp) {
