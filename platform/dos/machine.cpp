@@ -471,6 +471,18 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
     return {std::move(w)};
 }
 
+void Machine::claim_name(int dirfd, const std::string& dos) {
+    struct ::stat st;
+    if (host::stat_fd(dirfd, st) < 0) return;
+    auto it = dirs_.find({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    if (it == dirs_.end()) return;
+    DirState& ds = *it->second;
+    auto a = ds.alias_to_host.find(dos);
+    if (a == ds.alias_to_host.end()) return;
+    ds.host_to_alias.erase(a->second);
+    ds.alias_to_host.erase(a);
+}
+
 bool Machine::is_cwd_or_above(int drive, const std::vector<std::string>& comps) const {
     const auto& cwd = cwd_[drive];
     return cwd.size() >= comps.size() && std::equal(comps.begin(), comps.end(), cwd.begin());
@@ -505,7 +517,9 @@ Err Machine::mkdir(const std::string& path) {
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
     int rc = host::make_dir(w.dir.get(), w.leaf, 0777);
     if (rc == -EEXIST) return Err::AccessDenied;
-    return rc < 0 ? from_errno(-rc) : Err::None;
+    if (rc < 0) return from_errno(-rc);
+    claim_name(w.dir.get(), w.leaf);
+    return Err::None;
 }
 
 Err Machine::rmdir(const std::string& path) {
@@ -570,7 +584,9 @@ Err Machine::rename(const std::string& from, const std::string& to) {
     }
     int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), t.leaf);
     if (rc == -EEXIST || rc == -ENOTEMPTY) return Err::AccessDenied;
-    return rc < 0 ? from_errno(-rc) : Err::None;
+    if (rc < 0) return from_errno(-rc);
+    claim_name(t.dir.get(), t.leaf);
+    return Err::None;
 }
 
 Result<uint8_t> Machine::get_attr(const std::string& path) {
@@ -679,6 +695,7 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
             return fail<uint16_t>(from_errno(-fd.get()));
         }
+        claim_name(w.dir.get(), w.leaf);
     }
     handles_[h].kind = Handle::File;
     handles_[h].fd = std::move(fd);

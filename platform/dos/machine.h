@@ -118,6 +118,10 @@ private:
     std::optional<EntryInfo> info(int rootfd, int dirfd, const std::string& rel,
                                   const std::string& host, const std::string& dos,
                                   struct ::stat* st_out = nullptr);
+    // A name made through DOS is the name the caller gave it: a generated
+    // name once issued in that directory for an entry no longer there stops
+    // being held for that entry, so the new entry shows under it.
+    void claim_name(int dirfd, const std::string& dos);
     Result<uint16_t> create_impl(const std::string& path, uint16_t attr, bool is_new);
     int free_handle() const;
     bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;

@@ -190,6 +190,22 @@ TEST(Names, HostNamesAsDosShowsThem) {
     EXPECT_EQ(find_all(*m, "TWIN*.*", 0x27), twins);
     EXPECT_EQ(m->open("TWIN~2.TXT", 0).err, Err::FileNotFound);  // a stale name only fails
 
+    // A name the caller makes is reached by that name, also one that was
+    // generated for an entry that has gone since.
+    std::filesystem::remove(t.path("c/My Documents Old"));   // was MYDOCU~2
+    std::filesystem::remove(t.path("c/report.final.txt"));  // was REPORT~1.TXT
+    struct { const char* name; std::function<Err()> make; } made[] = {
+        {"TWIN~2.TXT", [&] { auto r = m->create_new("TWIN~2.TXT", 0); if (r.ok()) m->close(r.value); return r.err; }},
+        {"MYDOCU~2", [&] { return m->mkdir("MYDOCU~2"); }},
+        {"REPORT~1.TXT", [&] { return m->rename("README.TXT", "REPORT~1.TXT"); }},
+    };
+    for (const auto& k : made) {
+        ASSERT_EQ(k.make(), Err::None) << k.name;
+        EXPECT_EQ(find_all(*m, k.name, 0x37).size(), 1u) << k.name;
+        EXPECT_TRUE(m->get_attr(k.name).ok()) << k.name;
+    }
+    EXPECT_EQ(m->chdir("MYDOCU~2"), Err::None);
+    EXPECT_EQ(t.read("c/REPORT~1.TXT"), "x");
 }
 
 TEST(Find, AttributeMasks) {
