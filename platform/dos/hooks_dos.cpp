@@ -134,8 +134,11 @@ void int21(const REGS& in, REGS& out, SREGS& seg) {
 }
 
 void int13(const REGS& in, REGS& out, SREGS&) {
+    // Units count the drive letters from 0 = A:, so that a probe of unit
+    // "drive number - 1" asks about that drive whatever its letter; the hard
+    // disk numbers 80h and up reach C: and the letters after it as well.
     int drive = 0;  // 1 = A
-    if (in.h.dl < 2) drive = in.h.dl + 1;
+    if (in.h.dl < dos::kDrives) drive = in.h.dl + 1;
     else if (in.h.dl >= 0x80 && in.h.dl < 0x80 + dos::kDrives - 2) drive = in.h.dl - 0x80 + 3;
     if (in.h.ah != 0x00 && in.h.ah != 0x04) {
         out.h.ah = 0x01;  // invalid command

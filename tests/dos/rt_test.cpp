@@ -135,10 +135,14 @@ TEST_F(Rt, RegisterInterface) {
 
 TEST_F(Rt, DiskProbe) {
     struct { uint8_t dl; uint8_t ah; bool ready; } cases[] = {
-        {0x80, 0x04, true},   // C:
+        {0x02, 0x04, true},   // C: as unit "drive number - 1"
+        {0x03, 0x00, true},   // D:
+        {0x80, 0x04, true},   // C: as the first hard disk
         {0x81, 0x00, true},   // D:
         {0x00, 0x04, false},  // A: unmapped
+        {0x04, 0x04, false},  // E:
         {0x82, 0x04, false},  // E:
+        {0x1A, 0x04, false},  // no drive
     };
     for (auto& k : cases) {
         pc::REGS in{}, out{};
