@@ -226,12 +226,16 @@ int creat(const char* path, int pmode) {
     return _dos_creat(path, attr, &h) ? -1 : h;
 }
 
-int read(int handle, void* buf, unsigned count) {
+namespace {
+
+// Read (3Fh) or write (40h) in pieces a 16-bit count can carry. Returns the
+// bytes moved; -1 when the first piece failed. A short piece ends the run.
+int transfer(uint8_t fn, int handle, const void* buf, unsigned count) {
+    const auto* p = static_cast<const uint8_t*>(buf);
     unsigned done = 0;
-    auto* p = static_cast<uint8_t*>(buf);
     while (done < count) {
         uint16_t chunk = static_cast<uint16_t>(std::min<unsigned>(count - done, 0x8000));
-        Call c(0x3F);
+        Call c(fn);
         c.r.x.bx = static_cast<uint16_t>(handle);
         c.r.x.cx = chunk;
         c.ds_dx(p + done);
@@ -242,23 +246,20 @@ int read(int handle, void* buf, unsigned count) {
     return static_cast<int>(done);
 }
 
+}  // namespace
+
+int read(int handle, void* buf, unsigned count) {
+    return transfer(0x3F, handle, buf, count);
+}
+
 int write(int handle, const void* buf, unsigned count) {
-    unsigned done = 0;
-    auto* p = static_cast<const uint8_t*>(buf);
-    while (done < count) {
-        uint16_t chunk = static_cast<uint16_t>(std::min<unsigned>(count - done, 0x8000));
-        Call c(0x40);
-        c.r.x.bx = static_cast<uint16_t>(handle);
-        c.r.x.cx = chunk;
-        c.ds_dx(p + done);
-        if (!c.run()) return done ? static_cast<int>(done) : -1;
-        done += c.r.x.ax;
-        if (c.r.x.ax < chunk) {  // disk full
-            if (!done) { c_errno = EC_NOSPC; dos_errno = 0x27; return -1; }
-            break;
-        }
+    int done = transfer(0x40, handle, buf, count);
+    if (done == 0 && count > 0) {  // nothing written: the disk is full
+        c_errno = EC_NOSPC;
+        dos_errno = 0x27;
+        return -1;
     }
-    return static_cast<int>(done);
+    return done;
 }
 
 long lseek(int handle, long offset, int origin) {

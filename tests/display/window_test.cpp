@@ -9,6 +9,7 @@
 #include "display/window.h"
 #include "hooks.h"
 #include "input/input.h"
+#include "support/mouse_call.h"
 #include "pc/conio.h"
 #include "pc/graph.h"
 #include "pc/regs.h"
@@ -17,14 +18,7 @@ namespace {
 
 using namespace pc;
 
-REGS mouse_call(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS r{};
-    r.x.ax = ax;
-    r.x.cx = cx;
-    r.x.dx = dx;
-    int86(0x33, &r, &r);
-    return r;
-}
+using testsupport::mouse_call;
 
 struct Picture {
     int w = 0, h = 0;
@@ -180,18 +174,18 @@ TEST_F(RealWindow, HostPointerDrivesTheMouseAndClicksArrive) {
     e.motion.x = w / 2;
     e.motion.y = h / 2;
     SDL_PushEvent(&e);
-    REGS r = mouse_call(3);
-    EXPECT_EQ(r.x.bx, 0);
-    EXPECT_EQ(r.x.cx, 320);
-    EXPECT_EQ(r.x.dx, 240);
+    testsupport::MouseRegs r = mouse_call(3);
+    EXPECT_EQ(r.bx, 0);
+    EXPECT_EQ(r.cx, 320);
+    EXPECT_EQ(r.dx, 240);
 
     button(SDL_MOUSEBUTTONDOWN, w / 4, h / 4);
     button(SDL_MOUSEBUTTONUP, w / 4, h / 4);
     r = mouse_call(3);
-    EXPECT_EQ(r.x.bx, 1) << "a quick click is still seen once";
-    EXPECT_EQ(r.x.cx, 160);
-    EXPECT_EQ(r.x.dx, 120);
-    EXPECT_EQ(mouse_call(3).x.bx, 0);
+    EXPECT_EQ(r.bx, 1) << "a quick click is still seen once";
+    EXPECT_EQ(r.cx, 160);
+    EXPECT_EQ(r.dx, 120);
+    EXPECT_EQ(mouse_call(3).bx, 0);
 }
 
 TEST_F(RealWindow, HostPointerIsHiddenWhileTheProgramShowsItsOwn) {

@@ -5,23 +5,14 @@
 #include "hooks.h"
 #include "input/input.h"
 #include "pc/regs.h"
+#include "support/mouse_call.h"
 
 namespace {
 
 using namespace pc;
 
-struct Regs {
-    uint16_t ax, bx, cx, dx;
-};
-
-Regs mouse_call(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS r{};
-    r.x.ax = ax;
-    r.x.cx = cx;
-    r.x.dx = dx;
-    int86(0x33, &r, &r);
-    return {r.x.ax, r.x.bx, r.x.cx, r.x.dx};
-}
+using Regs = testsupport::MouseRegs;
+using testsupport::mouse_call;
 
 struct CountingDisplay : display::Display {
     int waits = 0;
