@@ -137,6 +137,9 @@ int16_t getMode(int16_t* columns);
 int16_t getPage();
 void getxy(int16_t* col, int16_t* row, int16_t pg);
 void gotoxy(int16_t col, int16_t row, int16_t pg);
+// The writers' common loop: offsets 0 to last, up to a zero byte, with the
+// cursor advance.
+void WrtRun(const char* text, int16_t colour, int16_t pg, int16_t last);
 void WrtStrVarLen(const char* text, int16_t colour, int16_t pg, int16_t last);
 void writString(const char* text, int16_t colour, int16_t pg);
 void CurDirPrint(const char* text, int16_t row, int16_t col);

@@ -1,0 +1,13 @@
+// CurDirPrint: erases lchr cells at (row, col) and writes the text there in
+// the highlight colour.
+#include "dirassist.h"
+
+void CurDirPrint(const char* text, int16_t row, int16_t col) {
+    char blanks[VLINE_LEN];
+    const int16_t width = lchr < VLINE_LEN - 1 ? lchr : VLINE_LEN - 1;
+    StrBlank(blanks, 1, width);
+    pc::_settextposition(row, col);
+    writString(blanks, bclr, page);
+    pc::_settextposition(row, col);
+    writString(text, htclr, page);
+}
