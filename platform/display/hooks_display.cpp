@@ -18,6 +18,7 @@
 #include "hooks.h"
 #include "input/input.h"
 #include "pc/pc.h"
+#include "video/adapter.h"
 
 namespace pc::hooks {
 void screen_changed() { display::active().screen_changed(); }
@@ -45,6 +46,23 @@ std::string current_dir() {
     if (!::getcwd(buf.data(), buf.size())) return ".";
     buf.resize(std::strlen(buf.c_str()));
     return buf;
+}
+
+// DIRASSIST_EXIT_REPORT=FILE: when the run ends, FILE receives the state a
+// user would find at the DOS prompt afterwards: the current drive and
+// directory, the video mode and the screen read back as text.
+std::string exit_report_path;
+
+void write_exit_report() {
+    std::ofstream out(exit_report_path, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    char cwd[80] = "";
+    if (!_getdcwd(0, cwd, sizeof cwd)) std::strcpy(cwd, "?");
+    out << "drive " << static_cast<char>('A' + _getdrive() - 1) << ":\n";
+    out << "directory " << cwd << "\n";
+    out << "mode " << video::adapter().mode().number << "\n";
+    out << "screen\n";
+    for (const std::string& line : hooks::screen_text()) out << line << "\n";
 }
 
 display::Display* open_script(const char* file) {
@@ -78,6 +96,10 @@ void boot() {
     }
     display::set_active(booted);
     std::atexit(close_display);
+    if (const char* report = std::getenv("DIRASSIST_EXIT_REPORT"); report && *report) {
+        exit_report_path = report;
+        std::atexit(write_exit_report);  // runs before the display closes
+    }
 }
 
 }  // namespace pc
