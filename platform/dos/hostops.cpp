@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace pc::dos::host {
@@ -115,6 +116,48 @@ int stat_at(int dirfd, const std::string& name, struct ::stat& st) {
 int stat_fd(int fd, struct ::stat& st) { return ::fstat(fd, &st) < 0 ? neg_errno() : 0; }
 
 int statvfs_fd(int fd, struct ::statvfs& sv) { return ::fstatvfs(fd, &sv) < 0 ? neg_errno() : 0; }
+
+int stat_parent(int dirfd, struct ::stat& st) {
+    return ::fstatat(dirfd, "..", &st, 0) < 0 ? neg_errno() : 0;
+}
+
+int stat_path(const std::string& path, struct ::stat& st) {
+    if (path.empty() || path[0] != '/') return -EINVAL;
+    return ::lstat(path.c_str(), &st) < 0 ? neg_errno() : 0;
+}
+
+std::string dir_path(int dirfd) {
+    std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(n));
+    if (path[0] != '/') return {};  // not a file system path (an anonymous inode, ...)
+
+    // Look the path up again, refusing every symlink, and compare.
+    int fd = -1;
+    if (!g_walk_only && !g_no_openat2) {
+        struct open_how how;
+        std::memset(&how, 0, sizeof how);
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        long r = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (r >= 0) fd = static_cast<int>(r);
+        else if (errno != ENOSYS && errno != EPERM) return {};
+    }
+    if (fd < 0) {
+        int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (top < 0) return {};
+        fd = walk_open(top, path.substr(1), O_PATH | O_DIRECTORY, 0);
+        ::close(top);
+        if (fd < 0) return {};
+    }
+    struct ::stat a, b;
+    bool same = ::fstat(fd, &a) == 0 && ::fstat(dirfd, &b) == 0 && a.st_dev == b.st_dev &&
+                a.st_ino == b.st_ino;
+    ::close(fd);
+    return same ? path : std::string{};
+}
 
 namespace {
 bool plain_name(const std::string& n) {

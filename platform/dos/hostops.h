@@ -12,6 +12,9 @@
 // never follow that final name.
 //
 // Results: >= 0 on success, -errno on failure.
+//
+// trash.h is the other host-side part: the move of an erased file to the
+// desktop's trash, which goes through GIO.
 #pragma once
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -68,6 +71,18 @@ int read_dir(int dirfd, std::vector<DirEntry>& out);
 int stat_at(int dirfd, const std::string& name, struct ::stat& st);
 int stat_fd(int fd, struct ::stat& st);
 int statvfs_fd(int fd, struct ::statvfs& sv);
+
+// stat of the directory holding `dirfd` (for "/", of itself): with it a
+// directory is known to be the top of its file system.
+int stat_parent(int dirfd, struct ::stat& st);
+// lstat of an absolute host path, for checking a path that is handed on to
+// a library which looks it up again.
+int stat_path(const std::string& path, struct ::stat& st);
+// The absolute host path of an open directory as the kernel names it,
+// checked: looked up again with no symlink allowed on the way, the path
+// leads to that same directory. "" when that cannot be established (no
+// /proc, the directory has gone, a link now stands on the path).
+std::string dir_path(int dirfd);
 
 int make_dir(int dirfd, const std::string& name, mode_t mode);
 int remove_name(int dirfd, const std::string& name, bool directory);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "dos/trash.h"
 #include "hooks.h"
 
 namespace pc::dos {
@@ -169,10 +171,12 @@ Config config_from_environment() {
         if (!p.empty() && p[0] != '/') p = c.start_dir + "/" + p;
         c.drives[i] = p;
     }
+    const char* t = std::getenv("DIRASSIST_TRASH");
+    c.trash = !(t && (::strcasecmp(t, "off") == 0 || std::strcmp(t, "0") == 0));
     return c;
 }
 
-Machine::Machine(const Config& cfg) : host_(cfg.drives), handles_(kHandles) {
+Machine::Machine(const Config& cfg) : host_(cfg.drives), trash_(cfg.trash), handles_(kHandles) {
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
@@ -259,7 +263,10 @@ namespace {
 
 // Whether a directory entry is shown: regular files and directories, and
 // symlinks whose target lies beneath the drive root and is one of those.
+// Trash directories never are: a volume's .Trash / .Trash-<uid> at the top
+// of the drive or of a file system, the home trash, and links to it.
 bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirEntry& e) {
+    if (host::is_trash_entry(dirfd, e.name, rel.empty())) return false;
     if (e.type == DT_REG || e.type == DT_DIR) return true;
     if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
     struct ::stat es;
@@ -267,6 +274,7 @@ bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirE
     if (S_ISLNK(es.st_mode)) {
         host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
         if (!t.ok() || host::stat_fd(t.get(), es) < 0) return false;
+        if (S_ISDIR(es.st_mode) && host::is_home_trash(es)) return false;
     }
     return S_ISREG(es.st_mode) || S_ISDIR(es.st_mode);
 }
@@ -550,7 +558,10 @@ Err Machine::unlink(const std::string& path) {
     auto e = info(w.root.get(), w.dir.get(), w.rel, w.entry->host, w.entry->dos);
     if (!e) return Err::FileNotFound;
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
-    int rc = host::remove_name(w.dir.get(), w.entry->host, false);  // a link goes, not its target
+    // A link goes, not its target. With the trash, a file that cannot be
+    // moved there stays, and the delete is refused (access denied).
+    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host)
+                    : host::remove_name(w.dir.get(), w.entry->host, false);
     if (rc == -EISDIR) return Err::AccessDenied;
     return rc < 0 ? from_errno(-rc) : Err::None;
 }

@@ -39,9 +39,14 @@ inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolu
 struct Config {
     std::array<std::string, kDrives> drives;  // host directory per drive, "" = unmapped
     std::string start_dir;                    // host directory the program started in
+    // Delete moves files to the desktop's trash instead of unlinking them.
+    // Off unless asked for, so that machines made for tests and benchmarks
+    // never fill the user's trash; config_from_environment() turns it on.
+    bool trash = false;
 };
 // DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
-// DIRASSIST_DRIVE_C is set (empty: unmapped).
+// DIRASSIST_DRIVE_C is set (empty: unmapped). Delete uses the trash unless
+// DIRASSIST_TRASH is "off" (or "0").
 Config config_from_environment();
 
 struct DiskFree {
@@ -127,6 +132,7 @@ private:
     bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;
 
     std::array<std::string, kDrives> host_;
+    bool trash_ = false;
     std::array<std::vector<std::string>, kDrives> cwd_;
     int cur_drive_ = 2;
     std::vector<Handle> handles_;

@@ -1,0 +1,32 @@
+// Erased files go to the desktop's trash: the home trash for files on the
+// home file system, the volume's .Trash-<uid> for files on other volumes,
+// each with its .trashinfo record (original path, deletion date), so the
+// file manager lists the file and can restore it. GIO does the moving and
+// the record keeping.
+//
+// The DOS layer never shows a trash directory; is_trash_entry() tells which
+// entries those are.
+#pragma once
+#include <sys/stat.h>
+
+#include <string>
+
+namespace pc::dos::host {
+
+// Moves `name` of the directory `dirfd` (a directory the confined lookup
+// opened) to the trash. The name itself is moved, also when it is a link.
+// 0 when the file has left its directory for the trash; -ENOENT when it was
+// not there; -EACCES when it cannot be moved to a trash (no trash on its
+// volume, the trash cannot be made or written, the directory's path could
+// not be established safely), and then the file stays where it is.
+int trash_at(int dirfd, const std::string& name);
+
+// Whether the entry `name` of the directory `dirfd` is a trash directory:
+// ".Trash" or ".Trash-<n>" in a drive's root directory (`drive_root`) or at
+// the top of a file system, or the user's home trash wherever it lies.
+bool is_trash_entry(int dirfd, const std::string& name, bool drive_root);
+
+// Whether a file (as stat() reports it, following links) is the home trash.
+bool is_home_trash(const struct ::stat& st);
+
+}  // namespace pc::dos::host
