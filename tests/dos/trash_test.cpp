@@ -1,0 +1,296 @@
+// Delete moves files to the desktop's trash: the record the file manager
+// reads, files of the same name kept side by side, files that cannot go to
+// a trash kept in place, DIRASSIST_TRASH=off, and trash directories never
+// shown through DOS.
+//
+// GLib reads HOME and XDG_DATA_HOME once per process, so the whole test
+// program runs with a temporary home (made before the first test, removed
+// after the last); the drives lie in fresh trees on the same file system,
+// so their files go to that home's trash.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "pc/dos.h"
+#include "tree.h"
+
+using namespace pc::dos;
+using dostest::Tree;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TrashHome : public ::testing::Environment {
+public:
+    static const std::string& dir() {
+        static const std::string d = [] {
+            char tmpl[] = "/tmp/dostrash-XXXXXX";
+            char* p = ::mkdtemp(tmpl);
+            if (!p) std::abort();
+            return std::string(p);
+        }();
+        return d;
+    }
+    static std::string home() { return dir() + "/home"; }
+    // XDG_DATA_HOME away from ~/.local/share: the trash must follow it.
+    static std::string trash() { return home() + "/data/Trash"; }
+
+    void SetUp() override {
+        fs::create_directories(home());
+        ::setenv("HOME", home().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home() + "/data").c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir(), ec);
+    }
+};
+
+[[maybe_unused]] auto* const g_home = ::testing::AddGlobalTestEnvironment(new TrashHome);
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A key's value in a .trashinfo record ("" when missing).
+std::string field(const std::string& info, const std::string& key) {
+    std::istringstream in(info);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+std::string local_now() {
+    std::time_t t = std::time(nullptr);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+// name -> attribute of every entry find-first/next returns, "." and ".." left out.
+std::map<std::string, int> find_all(Machine& m, const std::string& pattern) {
+    std::map<std::string, int> out;
+    uint8_t dta[64] = {};
+    for (Err e = m.find_first(pattern, 0x16, dta); e == Err::None; e = m.find_next(dta)) {
+        std::string n = reinterpret_cast<char*>(dta + kDtaName);
+        if (n != "." && n != "..") out[n] = dta[kDtaAttr];
+    }
+    return out;
+}
+
+class Trash : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+
+    static void clear() {
+        std::error_code ec;
+        fs::remove_all(TrashHome::trash(), ec);
+    }
+    std::unique_ptr<Machine> machine_on(const std::string& c_dir) {
+        Config cfg;
+        cfg.drives[2] = c_dir;
+        cfg.start_dir = c_dir;
+        cfg.trash = true;
+        return std::make_unique<Machine>(cfg);
+    }
+    // Names in the trash's files directory.
+    static std::set<std::string> trashed() {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(TrashHome::trash() + "/files", ec))
+            out.insert(e.path().filename());
+        return out;
+    }
+    static std::string info(const std::string& name) {
+        return slurp(TrashHome::trash() + "/info/" + name + ".trashinfo");
+    }
+
+    Tree t;
+};
+
+TEST_F(Trash, ErasedFileGoesToTheTrashWithItsRecord) {
+    struct Case {
+        const char* host;     // below the tree
+        const char* link_to;  // the entry is a symlink to this (nullptr: a file)
+        const char* dos;
+        const char* path;     // expected Path= below the tree, URL-escaped
+    } cases[] = {
+        {"c/README.TXT", nullptr, "C:\\README.TXT", "c/README.TXT"},
+        {"c/my file%.txt", nullptr, "C:\\MYFILE~1.TXT", "c/my%20file%25.txt"},
+        {"c/Sub Dir/notes.txt", nullptr, "C:\\SUBDIR~1\\NOTES.TXT", "c/Sub%20Dir/notes.txt"},
+        {"c/LINK.TXT", "TARGET.TXT", "C:\\LINK.TXT", "c/LINK.TXT"},  // the link goes, not its target
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.dos);
+        clear();
+        t.file("c/TARGET.TXT", "target");
+        if (k.link_to) t.link(k.link_to, k.host);
+        else t.file(k.host, "contents");
+        auto m = machine_on(t.path("c"));
+
+        std::string before = local_now();
+        ASSERT_EQ(m->unlink(k.dos), Err::None);
+        std::string after = local_now();
+
+        EXPECT_FALSE(t.exists(k.host));
+        EXPECT_EQ(m->get_attr(k.dos).err, Err::FileNotFound);
+        EXPECT_EQ(t.read("c/TARGET.TXT"), "target");
+        auto files = trashed();
+        ASSERT_EQ(files.size(), 1u);
+        std::string name = *files.begin();
+        std::string in_trash = TrashHome::trash() + "/files/" + name;
+        if (k.link_to) {
+            ASSERT_TRUE(fs::is_symlink(in_trash));
+            EXPECT_EQ(fs::read_symlink(in_trash), k.link_to);
+        } else {
+            EXPECT_EQ(slurp(in_trash), "contents");
+        }
+        std::string rec = info(name);
+        EXPECT_EQ(rec.compare(0, 12, "[Trash Info]"), 0) << rec;
+        EXPECT_EQ(field(rec, "Path"), t.path(k.path));
+        std::string when = field(rec, "DeletionDate");
+        EXPECT_GE(when, before);
+        EXPECT_LE(when, after);
+    }
+}
+
+TEST_F(Trash, TwoFilesOfOneNameAreBothKept) {
+    t.file("c/A.TXT", "one");
+    install_machine(machine_on(t.path("c")));
+    Machine& m = machine();
+    ASSERT_EQ(m.unlink("C:\\A.TXT"), Err::None);
+
+    // The name is free at once; the second copy goes through the run-time
+    // library's remove.
+    auto h = m.create_new("C:\\A.TXT", 0);
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(m.write(h.value, "two", 3).value, 3);
+    m.close(h.value);
+    EXPECT_EQ(pc::remove("C:\\A.TXT"), 0);
+    install_machine(nullptr);
+
+    EXPECT_FALSE(t.exists("c/A.TXT"));
+    auto files = trashed();
+    ASSERT_EQ(files.size(), 2u);
+    std::multiset<std::string> contents;
+    for (const auto& f : files) {
+        contents.insert(slurp(TrashHome::trash() + "/files/" + f));
+        EXPECT_EQ(field(info(f), "Path"), t.path("c/A.TXT")) << f;
+    }
+    EXPECT_EQ(contents, (std::multiset<std::string>{"one", "two"}));
+}
+
+TEST_F(Trash, FileThatCannotBeTrashedStays) {
+    struct Case {
+        const char* what;
+        void (*setup)(const Tree&);
+        const char* dos;
+        const char* host;
+    } cases[] = {
+        {"read-only file", [](const Tree& t) { t.chmod("c/KEEP.TXT", 0444); }, "C:\\KEEP.TXT",
+         "c/KEEP.TXT"},
+        {"directory", [](const Tree& t) { t.dir("c/FOLDER"); }, "C:\\FOLDER", "c/FOLDER"},
+        {"trash cannot be made",
+         [](const Tree&) {
+             fs::create_directories(TrashHome::home() + "/data");
+             std::ofstream(TrashHome::trash()) << "in the way";
+         },
+         "C:\\KEEP.TXT", "c/KEEP.TXT"},
+        {"record cannot be written",
+         [](const Tree&) {
+             fs::create_directories(TrashHome::trash() + "/files");
+             std::ofstream(TrashHome::trash() + "/info") << "in the way";
+         },
+         "C:\\KEEP.TXT", "c/KEEP.TXT"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        clear();
+        t.file("c/KEEP.TXT", "precious");
+        k.setup(t);
+        auto m = machine_on(t.path("c"));
+        EXPECT_EQ(m->unlink(k.dos), Err::AccessDenied);
+        EXPECT_TRUE(t.exists(k.host));
+        EXPECT_EQ(t.read("c/KEEP.TXT"), "precious");
+        EXPECT_EQ(find_all(*m, "C:\\*.*").count(k.dos + 3), 1u);
+        EXPECT_TRUE(trashed().empty());
+        t.chmod("c/KEEP.TXT", 0644);
+    }
+}
+
+TEST_F(Trash, OffInTheEnvironmentUnlinks) {
+    struct Case {
+        const char* value;  // DIRASSIST_TRASH (nullptr: not set)
+        bool trashed;
+    } cases[] = {{nullptr, true}, {"on", true}, {"off", false}, {"OFF", false}, {"0", false}};
+    const char* old = std::getenv("DIRASSIST_TRASH");
+    std::string saved = old ? old : "";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value ? k.value : "(unset)");
+        clear();
+        t.file("c/GONE.TXT", "x");
+        if (k.value) ::setenv("DIRASSIST_TRASH", k.value, 1);
+        else ::unsetenv("DIRASSIST_TRASH");
+        ::setenv("DIRASSIST_DRIVE_C", t.path("c").c_str(), 1);
+        Machine m(config_from_environment());
+        EXPECT_EQ(m.unlink("C:\\GONE.TXT"), Err::None);
+        EXPECT_FALSE(t.exists("c/GONE.TXT"));
+        EXPECT_EQ(trashed().size(), k.trashed ? 1u : 0u);
+    }
+    ::unsetenv("DIRASSIST_DRIVE_C");
+    if (old) ::setenv("DIRASSIST_TRASH", saved.c_str(), 1);
+    else ::unsetenv("DIRASSIST_TRASH");
+}
+
+TEST_F(Trash, VolumeTrashAtTheDriveRootIsNotShown) {
+    std::string uid = std::to_string(::geteuid());
+    t.dir("c/.Trash/" + uid + "/files");
+    t.dir("c/.Trash-" + uid + "/files");
+    t.dir("c/.Trash-4321/info");
+    t.file("c/KEEP.TXT");
+    t.dir("c/.hidden");
+    t.dir("c/SUB/.Trash-" + uid);  // not at the top of a drive or volume: an ordinary folder
+    auto m = machine_on(t.path("c"));
+
+    auto root = find_all(*m, "C:\\*.*");
+    EXPECT_EQ(root.size(), 3u);
+    EXPECT_TRUE(root.count("KEEP.TXT") && root.count("SUB"));
+    for (const auto& [name, attr] : root) EXPECT_EQ(name.find("TRASH"), std::string::npos) << name;
+    auto sub = find_all(*m, "C:\\SUB\\*.*");
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_EQ(sub.begin()->second, kDirectory | kHidden);
+}
+
+TEST_F(Trash, HomeTrashInsideADriveIsNotShownNorReachable) {
+    // C: is the home, so the home trash lies inside the drive.
+    std::string home = TrashHome::home();
+    std::ofstream(home + "/OLD.TXT") << "old";
+    fs::create_symlink("data/Trash", home + "/TOTRASH");
+    auto m = machine_on(home);
+    ASSERT_EQ(m->unlink("C:\\OLD.TXT"), Err::None);
+    ASSERT_EQ(trashed(), (std::set<std::string>{"OLD.TXT"}));
+
+    EXPECT_EQ(find_all(*m, "C:\\*.*"), (std::map<std::string, int>{{"DATA", kDirectory}}));
+    EXPECT_TRUE(find_all(*m, "C:\\DATA\\*.*").empty());
+    for (const char* p : {"C:\\DATA\\TRASH", "C:\\TOTRASH"}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(m->chdir(p), Err::PathNotFound);
+        EXPECT_NE(m->get_attr(std::string(p) + "\\FILES").err, Err::None);
+        EXPECT_NE(m->open(std::string(p) + "\\FILES\\OLD.TXT", 0).err, Err::None);
+    }
+    fs::remove(home + "/TOTRASH");
+}
+
+}  // namespace
