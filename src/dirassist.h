@@ -204,5 +204,14 @@ void InpFile(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
 void Set_Dir_Screen();
 
 // ---- additions: editor and mouse
+// The mouse is in use when a driver answered at start-up ("Y" in mosyn) and
+// mouse support is on (mos_sup 'Y'); every Mouse* wrapper tests this first.
+inline bool MouseInUse() {
+    return (mosyn[0] == 'Y' || mosyn[0] == 'y') && mos_sup == 0x59;
+}
 // ---- additions: drive state and scan
+// The transfer area the scan gives DOS for its find records (as PSP:80h is
+// on DOS), so it never writes through an address left by an earlier search.
+constexpr int SCAN_DTA_LEN = 128;
+extern uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts
