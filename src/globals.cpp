@@ -78,4 +78,5 @@ char showarr[SHOW_ENTRIES][ENTRY_LEN];
 
 // ---- additions: editor and mouse
 // ---- additions: drive state and scan
+uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts

@@ -424,4 +424,11 @@ int system(const char* command) {
     return -1;
 }
 
+// ---- notes to the host --------------------------------------------------------
+
+void host_note(const char* text) {
+    std::fprintf(stderr, "dirassist: %s\n", text ? text : "");
+    std::fflush(stderr);
+}
+
 }  // namespace pc

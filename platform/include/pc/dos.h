@@ -152,4 +152,9 @@ int flushall();
 // Flushes all streams and ends the process.
 [[noreturn]] void exit(int code);
 
+// A note for whoever runs the program, written as "dirassist: <text>" and a
+// line break to the host's standard error only: never through the DOS
+// console, so the screen stays as it is and nothing waits.
+void host_note(const char* text);
+
 }  // namespace pc
