@@ -143,6 +143,8 @@ const Case kCases[] = {
      0, 13},
     {"Home Ins X puts X before the old value", "OLD", 8, "{Right}{Home}{Ins}X{Enter}",
      padz("XOLD", 8), 8, 0, 13},
+    {"a typed character ends the insert marker", "OLD", 8, "{Ins}X{Home}Y{Enter}",
+     padz("Y", 8), 8, 0, 13},
     {"ESC blanks the field", "ABC", 30, "{Right}X{Esc}", padz("", 30), 0, 0, 27},
     {"all-blank accept", "", 8, "{Enter}", padz("", 8), 8, 1, 13},
     {"Tab accepts", "AB", 4, "{Tab}", padz("AB", 4), 4, 0, 9},
