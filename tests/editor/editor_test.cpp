@@ -295,6 +295,21 @@ TEST(FieldEditor, MouseOnTheFirstPosition) {
     }
 }
 
+TEST(FieldEditor, AButtonHeldOffTheFieldAcceptsOnTheNextReading) {
+    Session s(true);
+    pc::input::host_buttons_down(pc::input::kLeft);
+    // The first reading finds the pointer moved off the field; the next one
+    // finds it back on the cursor cell, where the editor put it.
+    s.then(progtest::click_cell(20, 5)).then(Input{}).then(Input{});
+    Field f(kDos, 30);
+    run_editor(f);
+    EXPECT_EQ(ilen, 30);
+    EXPECT_EQ(ch, 32);
+    EXPECT_TRUE(s.feed().drained());
+    EXPECT_EQ(pc::input::mouse().x, 8 * kCol - 4);
+    EXPECT_EQ(pc::input::mouse().y, 16 * kRow - 8);
+}
+
 TEST(FieldEditor, WithoutAMouseInUseClicksFallThroughToKeys) {
     for (int variant = 0; variant < 2; ++variant) {
         Session s(true);  // a driver answers, but the program does not use it
