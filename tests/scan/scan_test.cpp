@@ -214,7 +214,9 @@ TEST_F(Scan, ALinkLoopEndsAtTheLimits) {
     EXPECT_GE(show_num, 3);
     // Where the kernel follows links beneath the drive the loop goes on
     // until the paths reach 50 characters; otherwise the link is not listed.
-    if (show_num > 3) EXPECT_GT(scan_dropped, 0);
+    if (show_num > 3) {
+        EXPECT_GT(scan_dropped, 0);
+    }
     for (const auto& p : listed()) EXPECT_LE(p.size(), 50u);
 }
 

@@ -1,0 +1,116 @@
+// The directory tree scan of a whole drive: a tree of exactly 191 directories
+// (a full list), and two trees of about 5,000, where the scan stops once the
+// list is full and should cost about as much as the full list.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dirassist.h"
+#include "dos/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DriveTree {
+    std::string root;
+    int dirs = 0;
+    DriveTree() {
+        char tmpl[] = "/tmp/scanbench-XXXXXX";
+        root = ::mkdtemp(tmpl);
+    }
+    ~DriveTree() { fs::remove_all(root); }
+    void dir(const std::string& rel) {
+        fs::create_directories(root + "/" + rel);
+    }
+    // Old time stamps everywhere, so that the DOS layer may keep its listings
+    // between scans, as it does for a tree nobody is changing.
+    void age() {
+        struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (auto& e : fs::recursive_directory_iterator(root)) {
+            ::utimes(e.path().c_str(), past);
+            ++dirs;
+        }
+        ::utimes(root.c_str(), past);
+    }
+    void install() const {
+        pc::dos::Config cfg;
+        cfg.drives[2] = root;
+        cfg.start_dir = root;
+        pc::dos::install_machine(std::make_unique<pc::dos::Machine>(cfg));
+        dos_dir[0] = 0;
+        SetDosEnv();
+    }
+};
+
+// Levels of 5, 75, 75 and 35 directories: 190 and the root.
+void make_full(DriveTree& t) {
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 15; ++b) {
+            const int n = a * 15 + b;
+            std::string p = "A" + std::to_string(a) + "/B" + std::to_string(b) + "/C" + std::to_string(n);
+            if (n < 35) p += "/D" + std::to_string(n);
+            t.dir(p);
+        }
+}
+
+// 50 directories with 99 each: the second level is far beyond 75.
+void make_wide(DriveTree& t) {
+    for (int a = 0; a < 50; ++a)
+        for (int b = 0; b < 99; ++b) t.dir("T" + std::to_string(a) + "/S" + std::to_string(b));
+}
+
+// 50, then 70, then 70 under each of those: the list fills on the third level.
+void make_deep(DriveTree& t) {
+    for (int a = 0; a < 50; ++a) t.dir("T" + std::to_string(a));
+    for (int a = 0; a < 35; ++a)
+        for (int b = 0; b < 2; ++b)
+            for (int c = 0; c < 70; ++c)
+                t.dir("T" + std::to_string(a) + "/U" + std::to_string(b) + "/V" + std::to_string(c));
+}
+
+// The scan's note on what it left out goes to the host's error stream; it
+// is kept out of the figures.
+struct QuietStderr {
+    int saved = ::dup(2);
+    QuietStderr() {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+};
+
+void scan(benchmark::State& state, void (*make)(DriveTree&)) {
+    DriveTree t;
+    make(t);
+    t.age();
+    t.install();
+    QuietStderr quiet;
+    for (auto _ : state) {
+        SetDosPath("C:\\*.*");
+        benchmark::DoNotOptimize(filepath);
+    }
+    state.counters["tree"] = t.dirs + 1;
+    state.counters["listed"] = show_num;
+    state.counters["dropped"] = scan_dropped;
+}
+
+void BM_ScanFullList191(benchmark::State& s) { scan(s, make_full); }
+void BM_ScanWideTree5000(benchmark::State& s) { scan(s, make_wide); }
+void BM_ScanDeepTree5000(benchmark::State& s) { scan(s, make_deep); }
+
+BENCHMARK(BM_ScanFullList191)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
