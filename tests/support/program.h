@@ -6,6 +6,7 @@
 #pragma once
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -44,7 +45,16 @@ struct Input {
     std::vector<pc::input::KeyWord> keys;
     int x = -1, y = -1;
     uint8_t buttons = 0;
+    // Run at the wait before the input is handed over: a look at the screen
+    // or the disk while the operation waits for this input.
+    std::function<void()> look{};
 };
+
+// `in`, with a look taken at the wait that hands it over.
+inline Input after_look(std::function<void()> look, Input in) {
+    in.look = std::move(look);
+    return in;
+}
 
 inline Input type(const std::string& text) {
     Input in;
@@ -67,6 +77,7 @@ public:
         if (queue_.empty()) throw OutOfInput();
         Input in = std::move(queue_.front());
         queue_.pop_front();
+        if (in.look) in.look();
         for (auto k : in.keys) pc::input::host_key(k);
         if (in.buttons) {
             pc::input::host_pointer(in.x, in.y);
