@@ -98,7 +98,11 @@ void boot() {
     std::atexit(close_display);
     if (const char* report = std::getenv("DIRASSIST_EXIT_REPORT"); report && *report) {
         exit_report_path = report;
-        std::atexit(write_exit_report);  // runs before the display closes
+        // The machine and the adapter must outlive the report: made before
+        // it is registered, they are destroyed only after it has run.
+        _getdrive();
+        video::adapter();
+        std::atexit(write_exit_report);
     }
 }
 

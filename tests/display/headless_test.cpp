@@ -1,5 +1,5 @@
 // Scripted runs: the headless display feeding a program, in-process and
-// through the demo program (DIRASSIST_BINARY) with its exit status.
+// through the program (DIRASSIST_BINARY) with its exit status.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -89,14 +89,14 @@ TEST_F(InProcess, MouseOnlyPollingWithAFullBufferMovesOnAsAKeyboardWould) {
     EXPECT_EQ(input::key_room(), input::KeyBuffer::capacity);
 }
 
-// ---- Through the demo program -------------------------------------------------
+// ---- Through the program -------------------------------------------------
 
 struct Outcome {
     int status = -1;
     std::string err;
 };
 
-class DemoRun : public ::testing::Test {
+class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/dirassist-script-XXXXXX";
@@ -135,57 +135,54 @@ protected:
     std::string dir;
 };
 
-TEST_F(DemoRun, KeysAndClicksReachTheProgramAndTheScreenReadsBack) {
+TEST_F(ProgramRun, KeysAndClicksReachTheProgramAndTheScreenReadsBack) {
     const Outcome r = run(
-        "expect 2 29 DOS Directory Assistance\n"
-        "type hello\n"
-        "expect 6 4 Key: 111\n"
-        "key F1\n"
-        "expect 6 4 Key: 0 3Bh\n"
-        "key ALT-D\n"
-        "expect 6 4 Key: 0 20h\n"
-        "click 9 61 RIGHT\n"
+        "expect 3 29 DOS Directory Assistance\n"
+        "click 4 61 RIGHT\n"  // "0=Make Directory"
+        "expect 3 77 0\n"
+        "expect 12 23 Enter Drive, Such As C:, PGDN or ESC\n"
+        "key ESC\n"
         "screen screen.txt\n"
-        "expect 7 4 Click: row 9 col 61 buttons 2\n"
+        "expect 12 21 Enter Function Code or ESC To Terminate\n"
         "key ESC\n");
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream screen(read(dir + "/screen.txt"));
     std::vector<std::string> rows;
     for (std::string line; std::getline(screen, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 30u);
-    EXPECT_NE(rows[1].find("DOS Directory Assistance"), std::string::npos);
-    EXPECT_NE(rows[5].find("Key: 0 20h"), std::string::npos);
-    EXPECT_NE(rows[6].find("Click: row 9 col 61 buttons 2"), std::string::npos);
+    EXPECT_NE(rows[2].find("DOS Directory Assistance"), std::string::npos);
+    EXPECT_NE(rows[11].find("Enter Function Code or ESC To Terminate"), std::string::npos);
 }
 
-TEST_F(DemoRun, ScriptEndingWhileTheProgramWaitsStopsIt) {
+TEST_F(ProgramRun, ScriptEndingWhileTheProgramWaitsStopsIt) {
     const Outcome r = run("type abc\nscreen s.txt\n");
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_TRUE(fs::exists(dir + "/s.txt")) << "output lines before the end still run";
 }
 
-TEST_F(DemoRun, FailedExpectStopsWithWhatWasRead) {
-    const Outcome r = run("type a\nexpect 6 4 Key: 98\nkey ESC\n");
+TEST_F(ProgramRun, FailedExpectStopsWithWhatWasRead) {
+    const Outcome r = run("type a\nexpect 6 4 Directory Names\nkey ESC\n");
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\"Key: 97\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"Directory Name:\""), std::string::npos) << r.err;
 }
 
-TEST_F(DemoRun, MalformedLineStopsBeforeTheProgramStarts) {
+TEST_F(ProgramRun, MalformedLineStopsBeforeTheProgramStarts) {
     const Outcome r = run("screen early.txt\n# fine\nkey ENTR\nkey ESC\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir + "/early.txt"));
 }
 
-TEST_F(DemoRun, DumpsAreWrittenWithoutPointerOrCursor) {
+TEST_F(ProgramRun, DumpsAreWrittenWithoutPointerOrCursor) {
     const Outcome r = run("pixels p.raw\nshot s.png\nkey ESC\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string raw = read(dir + "/p.raw");
     ASSERT_EQ(raw.size(), 640u * 480u);
-    // The pointer is shown (centred at 320, 240) but never in the dump.
+    // The pointer is shown on the function-code field (612, 40) but never in
+    // the dump.
     for (int dy = 0; dy < 16; ++dy)
-        for (int dx = 0; dx < 12; ++dx) ASSERT_EQ(raw[(240 + dy) * 640 + 320 + dx], 0) << dx << "," << dy;
+        for (int dx = 0; dx < 12; ++dx) ASSERT_EQ(raw[(40 + dy) * 640 + 612 + dx], 0) << dx << "," << dy;
     EXPECT_GT(fs::file_size(dir + "/s.png"), 0u);
 }
 
