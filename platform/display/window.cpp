@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t kBlinkMs = 266;     // text cursor on and off
 constexpr uint32_t kPresentMs = 20;    // during long work, at most this often
 constexpr int kWaitMs = 10;            // one wait for input
+constexpr double kSlowPresentMs = 2.0;  // a redraw slower than this is drawn in software
 
 // The mouse pointer: an arrow, B the outline, W the inside; hot spot at the tip.
 constexpr std::array<const char*, 19> kArrow = {
@@ -116,6 +117,15 @@ std::unique_ptr<Window> Window::open(std::string* error) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    // Each blink of the text cursor redraws the whole window. That is free
+    // on a GPU; drawn in software (the software renderer, or OpenGL on a
+    // software rasteriser as under Xvfb) it would cost a few percent of a
+    // CPU while the program only waits for a key. So the cursor blinks only
+    // with a hardware renderer, and stops blinking (stays on) once redraws
+    // turn out slow (see present()).
+    SDL_RendererInfo info{};
+    w->blinks_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     SDL_StartTextInput();
     w->present();
     return w;
@@ -129,7 +139,7 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::blink_on() const { return (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
+bool Window::blink_on() const { return !blinks_ || (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
 
 void Window::check_cursor() {
     const hooks::TextCursor c = hooks::text_cursor();
@@ -232,6 +242,7 @@ void Window::pointer_changed() {
 }
 
 void Window::present() {
+    const uint64_t started = SDL_GetPerformanceCounter();
     const hooks::Frame f = hooks::frame();
     const hooks::TextCursor cur = hooks::text_cursor();
     const bool blink = blink_on();
@@ -258,6 +269,9 @@ void Window::present() {
     }
     SDL_RenderPresent(renderer_);
     last_present_ = SDL_GetTicks();
+    const double ms = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    if (blinks_ && ms > kSlowPresentMs && ++slow_presents_ >= 3) blinks_ = false;
     dirty_ = false;
     drawn_cursor_ = cur;
     drawn_blink_ = blink;

@@ -63,6 +63,8 @@ private:
     uint32_t last_present_ = 0;
     hooks::TextCursor drawn_cursor_{}; // the cursor as last presented
     bool drawn_blink_ = false;
+    bool blinks_ = true;     // the text cursor blinks (fast redraws only)
+    int slow_presents_ = 0;  // redraws that took longer than a GPU needs
 };
 
 }  // namespace pc::display
