@@ -96,4 +96,20 @@ TEST(Shell, ColourFileModeIsUsedAndThePaletteResetOnTheWayOut) {
     EXPECT_TRUE(r.screen_blank());
 }
 
+TEST(Shell, StartDirectoryTooLongForItsFieldStillRuns) {
+    // C:\ plus six 8-character levels: 56 characters, more than the 50 a
+    // path field holds. The program works from the drive's root instead.
+    Program p;
+    const std::string deep = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF";
+    p.tree().dir(deep);
+    const Outcome r = p.run(std::string(kMainScreen) +
+                                "expect 15 22 C:\\ \n"
+                                "type 0\nkey ENTER\ntype x\nkey ENTER\ntype y\n"
+                                "expect 12 21 Enter Function Code or ESC To Terminate\n"
+                                "key ESC\n",
+                            deep);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(p.tree().is_dir("c/X"));
+}
+
 }  // namespace
