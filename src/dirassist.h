@@ -83,7 +83,7 @@ extern char inkey[PATH_BUF];
 extern char work_str[WORK_BUF];     // working path of the prompts
 extern char buffer[WORK_BUF];
 extern int16_t fr_drive;
-extern int32_t from_copy_bytes;
+extern uint32_t from_copy_bytes;   // space of the listed files in whole clusters
 
 // ---------------------------------------------------------------- screen
 extern int32_t nc[16];              // colours read from the colour file
@@ -115,8 +115,18 @@ extern char* search_ptr;            // the pattern of the directory being listed
 extern char search_pattern[PATTERN_BUF];
 extern int16_t scan_dropped;        // directories the last scan had no room for
 
-// ---------------------------------------------------------------- lists
+// ---------------------------------------------------------------- lists and files
+constexpr int SIZE_FIELD = 9;       // 8 right-justified digits and a terminator
 extern char showarr[SHOW_ENTRIES][ENTRY_LEN];
+extern char showsize[SHOW_ENTRIES][SIZE_FIELD];
+extern uint32_t file_size;          // size of the file being entered or resized
+extern int16_t comp_HL_result;      // path collation: -1 before, 0 equal, 1 after
+extern int16_t comp_result;         // StrComp: 0 equal, 1 different
+extern const int16_t dec_upper[26];
+extern const int16_t dec_lower[26];
+extern const char dos_char[9];      // characters with a meaning in DOS paths
+extern int16_t fh, fh1;             // file handles of the create and resize
+extern int16_t show_num_save;       // show_num before the erase selection
 
 // ---------------------------------------------------------------- operations
 // Video mode and colour configuration
@@ -200,6 +210,60 @@ void DriveDirSub(const char* path, char* drv, char* dirf, char* subf, int16_t di
 void InpFile(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
              int16_t msg_col, int16_t field_row, int16_t field_col, const char* msg);
 
+// Paged item list
+void EnvPage(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width);
+void EnvPrint(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width,
+              int16_t start);
+void EnvPrt(const char* item, int16_t row, int16_t col, int16_t width);
+void ItemRowCol(int16_t* row, int16_t* col, int16_t move, int16_t first_row, int16_t last_row,
+                int16_t col1, int16_t col2, int16_t width);
+void AlphaPosition(int16_t letter, int16_t first_row, int16_t last_row, int16_t col1,
+                   int16_t col2, int16_t width);
+
+// Directory list and selection
+void EnvShowBuild();
+void ShowItemSelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2,
+                    int16_t width, int16_t* page_start, int16_t* row, int16_t* col);
+
+// File search
+void FuncFile(const char* pattern);
+void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, int16_t* count);
+
+// Ordered file list
+void EnvArray(const char* directory, const char* name, int16_t width, int16_t* count);
+void ArrInsert(const char* entry, int16_t width, int16_t* count);
+void StrCompHL(const char* first, const char* second, int16_t from, int16_t to,
+               int16_t second_from);
+int16_t CharDec(char c, int16_t* result);
+int16_t DosChk(char c, int16_t* result);
+void FileShow(int16_t row);
+void FileAccumSize(int32_t* total);
+void BumpChar(char* text, int16_t width, char fill);
+
+// Directory listing
+void ShowDir();
+void PathFile(const char* path, char* directory, char* name);
+
+// File selection
+void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2,
+                    int16_t width, int16_t* page_start, int16_t* row, int16_t* col);
+void CopyDeMark();
+void FileActSize(const char* size_text, int32_t* result);
+void StrComp(const char* first, const char* second, int16_t from, int16_t to,
+             int16_t second_from, int16_t fold);
+
+// Cluster space total
+void CopySizeRebuild(int16_t drive, uint32_t* total);
+
+// File removal
+void RemoveFile();
+void FilePage(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width);
+void FilePrint(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width,
+               int16_t start);
+
+// File creation
+void FileCreate();
+
 // Main screen
 void Set_Dir_Screen();
 
@@ -215,3 +279,6 @@ inline bool MouseInUse() {
 constexpr int SCAN_DTA_LEN = 128;
 extern uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts
+// ---- additions: lists and listing
+// ---- additions: file list and search
+// ---- additions: selection and removal

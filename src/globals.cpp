@@ -50,7 +50,7 @@ char inkey[PATH_BUF];
 char work_str[WORK_BUF];
 char buffer[WORK_BUF];
 int16_t fr_drive;
-int32_t from_copy_bytes;
+uint32_t from_copy_bytes;
 int32_t nc[16];
 int16_t c_p, r_p, o_width;
 float c_p_factor, r_factor, r_p_factor;
@@ -75,8 +75,22 @@ char* search_ptr;
 char search_pattern[PATTERN_BUF];
 int16_t scan_dropped;
 char showarr[SHOW_ENTRIES][ENTRY_LEN];
+char showsize[SHOW_ENTRIES][SIZE_FIELD];
+uint32_t file_size;
+int16_t comp_HL_result;
+int16_t comp_result;
+const int16_t dec_upper[26] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                               'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+const int16_t dec_lower[26] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm',
+                               'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'};
+const char dos_char[9] = ":\\=;>*.?";
+int16_t fh, fh1;
+int16_t show_num_save;
 
 // ---- additions: editor and mouse
 // ---- additions: drive state and scan
 uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts
+// ---- additions: lists and listing
+// ---- additions: file list and search
+// ---- additions: selection and removal
