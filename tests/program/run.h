@@ -43,6 +43,9 @@ public:
         tree_.dir("d");
         env_["DIRASSIST_DRIVE_C"] = tree_.path("c");
         env_["DIRASSIST_DRIVE_D"] = tree_.path("d");
+        // Erased files go to this home's trash, never to the real one.
+        tree_.dir("home");
+        env_["HOME"] = tree_.path("home");
     }
     const dostest::Tree& tree() const { return tree_; }
     Program& env(const std::string& name, const std::string& value) {
@@ -65,6 +68,8 @@ public:
             unsetenv("DIRASSIST_MOUSE");
             unsetenv("DIRASSIST_ADAPTER");
             unsetenv("COMSPEC");
+            unsetenv("XDG_DATA_HOME");
+            unsetenv("DIRASSIST_TRASH");
             setenv("DIRASSIST_SCRIPT", (work + "/script").c_str(), 1);
             setenv("DIRASSIST_EXIT_REPORT", (work + "/report").c_str(), 1);
             for (const auto& [k, v] : env_) setenv(k.c_str(), v.c_str(), 1);
