@@ -1,0 +1,69 @@
+// FileFind: searches one directory for the files matching a pattern and puts
+// them into the file list, showing its progress on the given row: "Searching
+// Directory . . ." at the given column, the directory 26 columns further on
+// (a long path runs on over the "# Of Files" label at column 60; the running
+// count at column 71 is written after it for every file, so it stays
+// readable). The directory is made current and searched with find first /
+// find next for normal, read-only, hidden, system and archive files (mask
+// 27h: no directories, no volume label). Each file's size, rounded to whole
+// clusters, is added to dir_bytes; the first 299 files go into the list in
+// path order, the sizes of any further ones into the overflow row 299. The
+// counter goes up for every file. The caller makes the directory's drive
+// current. Sub directories are not searched.
+#include <cstring>
+
+#include "dirassist.h"
+
+namespace {
+constexpr int16_t kListedFiles = SHOW_ENTRIES - 1;  // rows 0 to 298
+
+// A text at (row, col) in a colour, as far as it goes but never past the
+// last column of the row.
+void put(int16_t row, int16_t col, const char* text, int16_t colour) {
+    std::size_t len = std::strlen(text);
+    const std::size_t room = col >= 1 && col <= 80 ? static_cast<std::size_t>(81 - col) : 0;
+    if (len > room) len = room;
+    if (len == 0) return;
+    pc::_settextposition(row, col);
+    WrtRun(text, colour, page, static_cast<int16_t>(len - 1));
+}
+}  // namespace
+
+void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, int16_t* count) {
+    int16_t none = 0;
+    if (!count) count = &none;
+    int16_t last = -1;
+    StrTerm(directory, PATH_LEN, &last);
+
+    ClrArea(row, col, bclr, 73);
+    put(row, col, "Searching Directory . . .", htclr);
+    put(row, 60, "# Of Files", htclr);
+    put(row, static_cast<int16_t>(col + 26), directory, tclr);
+
+    pc::chdir(directory);
+
+    // The find record lives on after the search: DOS keeps the transfer
+    // area address it was given, so it must not point into a stack frame
+    // that is gone.
+    static pc::find_t rec;
+    unsigned attrib = 0;
+    if (pc::_dos_findfirst(pattern, 0x27, &rec) == 0 &&
+        pc::_dos_getfileattr(rec.name, &attrib) == 0) {
+        do {
+            file_size = rec.size;
+            FileAccumSize(&dir_bytes);
+            if (*count >= kListedFiles) {
+                // FileShow shows count + 1, the file being entered included,
+                // so the count goes up after it. It stops at the largest
+                // 16-bit figure rather than wrap to a negative one.
+                FileShow(kListedFiles);
+                if (*count < INT16_MAX) ++*count;
+            } else {
+                EnvArray(directory, rec.name, PATH_LEN, count);
+            }
+        } while (pc::_dos_findnext(&rec) == 0);
+    }
+
+    ClrArea(row, col, bclr, 73);
+    env_page_num = 0;
+}

@@ -1,0 +1,53 @@
+// FileCreate: the last step of "2=Create File". Makes an empty file under the
+// path in work_str, with no attribute bits. When a file of that name is there
+// (or create-new fails for any other reason) it asks "File Already Exists -
+// Overwrite ?", TAB, "y or n"; n or N leaves the file alone and ends at once,
+// with the question still on the screen; any other key cuts the file to
+// length 0. The result goes into the lower box: "File Created" and the path,
+// then "Press A Key . . . ." and a key; or "Couldn't Create" and the path,
+// without a wait. Every handle opened here is closed again.
+#include <cstring>
+
+#include "dirassist.h"
+
+namespace {
+// A text at (row, col) in htclr, as far as it goes but never past the last
+// column of the row.
+void put(int16_t row, int16_t col, const char* text) {
+    std::size_t len = strnlen(text, WORK_LEN);
+    const std::size_t room = static_cast<std::size_t>(81 - col);
+    if (len > room) len = room;
+    if (len == 0) return;
+    pc::_settextposition(row, col);
+    WrtRun(text, htclr, page, static_cast<int16_t>(len - 1));
+}
+}  // namespace
+
+void FileCreate() {
+    SetArea(18, 245, 621, 443, bclr);
+
+    int handle = -1;
+    if (pc::_dos_creatnew(work_str, 0, &handle) == 0) {
+        fh = static_cast<int16_t>(handle);
+        pc::_dos_close(handle);
+    } else {
+        put(18, 21, "File Already Exists - Overwrite ?\ty or n");
+        ch = static_cast<int16_t>(pc::getch());
+        if (ch == 'n' || ch == 'N') return;
+        // The first code decides; the rest of an extended key is read too,
+        // so that it does not answer the key wait after "File Created".
+        if (ch == 0) pc::getch();
+        if (pc::_dos_creat(work_str, 0, &handle) != 0) {
+            put(18, 33, "Couldn't Create");
+            put(19, 33, work_str);
+            return;
+        }
+        fh1 = static_cast<int16_t>(handle);
+        pc::_dos_close(handle);
+    }
+
+    put(18, 35, "File Created");
+    put(19, 35, work_str);
+    InpMes(23, 0, "Press A Key . . . .");
+    if (pc::getch() == 0) pc::getch();
+}

@@ -1,0 +1,74 @@
+// StrCompHL: path collation. Positions from to to (1-based, inclusive) of the
+// first text are compared with the second text from position second_from,
+// both advancing together; comp_HL_result becomes 0 (equal), -1 (first
+// before second) or 1 (first after second). At each position the first rule
+// that applies decides:
+//   past `to`: equal; both blank: equal; second blank or ';': first after;
+//   equal characters: next position;
+//   either a DOS path character: first ';' or '\' before, else second '\'
+//   after, else by plain codes;
+//   two letters: compared as upper case, equal ones go on;
+//   otherwise by plain signed 8-bit codes.
+// So a blank or ';' ends a text, the backslash sorts below everything else
+// (a directory's entries follow it directly) and letters ignore case.
+#include "dirassist.h"
+
+namespace {
+// The texts are fields blank-filled behind their terminator; a zero byte is
+// read as the blank that follows it, so no comparison runs on past the end
+// of a shorter text (every rule decides at a blank unless both are blank).
+char at(const char* text, int pos) {
+    const char c = text[pos - 1];
+    return c == 0 ? ' ' : c;
+}
+}  // namespace
+
+void StrCompHL(const char* first, const char* second, int16_t from, int16_t to,
+               int16_t second_from) {
+    int i = from, j = second_from;
+    if (i < 1 || j < 1) {
+        comp_HL_result = 0;
+        return;
+    }
+    for (;; ++i, ++j) {
+        if (i > to) {
+            comp_HL_result = 0;
+            return;
+        }
+        const char a = at(first, i), b = at(second, j);
+        if (a == ' ' && b == ' ') {
+            comp_HL_result = 0;
+            return;
+        }
+        if (b == ' ' || b == ';') {
+            comp_HL_result = 1;
+            return;
+        }
+        if (a == b) continue;
+        int16_t da = 0, db = 0;
+        if (DosChk(a, &da) != -1 || DosChk(b, &db) != -1) {
+            if (a == ';' || a == '\\') {
+                comp_HL_result = -1;
+                return;
+            }
+            if (b == '\\') {
+                comp_HL_result = 1;
+                return;
+            }
+        } else {
+            int16_t la = 0, lb = 0;
+            CharDec(a, &la);
+            CharDec(b, &lb);
+            if (la != 0 && lb != 0) {
+                const char ua = (a >= 'a' && a <= 'z') ? static_cast<char>(a - 'a' + 'A') : a;
+                const char ub = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : b;
+                if (ua == ub) continue;
+                comp_HL_result = ua > ub ? 1 : -1;
+                return;
+            }
+        }
+        const int8_t sa = static_cast<int8_t>(a), sb = static_cast<int8_t>(b);
+        comp_HL_result = sb > sa ? -1 : 1;
+        return;
+    }
+}
