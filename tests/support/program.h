@@ -85,6 +85,12 @@ public:
         }
         ++waits_;
     }
+    // Run at every DOS and disk BIOS call: a look at the screen or the disk
+    // while the operation works between waits (a progress line, say).
+    std::function<void()> on_dos_call{};
+    void catch_up() override {
+        if (on_dos_call) on_dos_call();
+    }
     void push(Input in) { queue_.push_back(std::move(in)); }
     bool drained() const { return queue_.empty(); }
     int waits() const { return waits_; }
@@ -113,6 +119,7 @@ public:
         htclr = 15;
         hwin = 11;
         lchr = lchr_sv = 28;
+        blkchr = ' ';
         mos_sup = 'Y';
         mosyn[0] = with_mouse ? 'Y' : 'N';
         mosyn[1] = 0;
