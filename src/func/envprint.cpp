@@ -6,6 +6,18 @@
 
 #include "dirassist.h"
 
+namespace {
+
+// Blank as EnvPrt would show it: nothing but blanks over the width, the
+// zero byte that ends a text of blanks counting as one more blank.
+bool blank_item(const char* item, int16_t width) {
+    for (int16_t i = 0; i < width; ++i)
+        if (item[i] != ' ' && item[i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
 void EnvPrint(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width,
               int16_t start) {
     if (width > ENTRY_LEN - 1) width = ENTRY_LEN - 1;
@@ -15,9 +27,7 @@ void EnvPrint(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, i
     bool second_done = false;
     for (int16_t i = start; i < SHOW_ENTRIES; ++i) {
         const char* item = showarr[i];
-        int16_t blank = 0;
-        StrBlankCheck(item, width, &blank);
-        if (blank == 1 || strnlen(item, ENTRY_LEN) < 3) continue;
+        if (blank_item(item, width) || strnlen(item, ENTRY_LEN) < 3) continue;
         EnvPrt(item, row, col, width);
         if (++row > last_row) {
             if (col2 == 0 || second_done) return;

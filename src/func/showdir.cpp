@@ -48,8 +48,11 @@ void listing_line(int r) {
 
         struct pc::stat st;
         if (pc::stat(path, &st) == 0) {
+            // 24 characters; the line break that ends the text stays behind.
+            // A time the library cannot put into that form gives no text,
+            // and then no date is shown either.
             const pc::ctime_text when = pc::ctime(&st.st_mtime);
-            std::memcpy(line + 23, when.c_str(), 24);  // the line break stays behind
+            if (strnlen(when.c_str(), 24) == 24) std::memcpy(line + 23, when.c_str(), 24);
         }
     } else {
         size_columns(line, r);
