@@ -75,13 +75,12 @@ void write_at(int16_t row, int16_t col, const char* text, int16_t colour) {
     writString(text, colour, page);
 }
 
+// The count and the space figure are right-justified by BumpChar, which
+// shows a figure too long for its cells as a row of '*' (more than 999
+// entries, a thousand million bytes or more).
 void show_count() {
-    const int count = show_num + 1;
-    char text[8];
-    if (count > 999)
-        std::strcpy(text, "***");  // more files than the three cells can count
-    else
-        std::snprintf(text, sizeof text, "%d", count);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", show_num + 1);
     BumpChar(text, 3, blkchr);
     write_at(15, 76, text, hwin);
 }
@@ -91,15 +90,9 @@ void show_space() {
     write_at(29, 61, "Size", htclr);
     char text[16];
     std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(from_copy_bytes));
-    if (std::strlen(text) > 9) {
-        // A figure of a thousand million bytes or more takes one cell more
-        // than the nine it is justified in; it is shown whole.
-        ClrArea(29, 66, bclr, 11);
-    } else {
-        BumpChar(text, 9, blkchr);
-    }
+    BumpChar(text, 9, blkchr);
     pc::_settextposition(29, 66);
-    WrtStrVarLen(text, tclr, page, static_cast<int16_t>(std::strlen(text)));
+    WrtStrVarLen(text, tclr, page, 9);  // the zero byte after the 9 stops it
 }
 
 void show_first_page() {
