@@ -1,0 +1,80 @@
+// RemoveFile: deletes every file still in the file list, in row order. The
+// directory (dr_spec, search_dir, sub_dir) is made current and shown on the
+// main screen, the list in two columns in the lower box, and on row 29
+// "Now Removing Files:" with the path being removed. A file that is gone
+// leaves a blank row and the list is drawn again without it; a file DOS
+// refuses to delete (read-only, already gone) stays in the list, silently.
+// The caller asks for the confirmation and restores drive and directory.
+#include <cstring>
+
+#include "dirassist.h"
+
+namespace {
+
+const char kRemoving[] = "Now Removing Files:";
+
+bool blank_text(const char* text, std::size_t cap) {
+    const std::size_t len = strnlen(text, cap);
+    for (std::size_t i = 0; i < len; ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
+
+void show_list() {
+    env_down = 0;
+    env_page_num = 300;
+    FilePage(17, 27, 4, 41, 36);
+}
+
+}  // namespace
+
+void RemoveFile() {
+    // The directory: the drive, then its root or the directory and the sub
+    // directory joined with backslashes. PathBuild refuses a part that would
+    // run past the 50 characters; the removal needs no more than the paths
+    // of the rows in any case.
+    char work[PATH_BUF];
+    std::memset(work, 0, sizeof work);
+    work[0] = dr_spec[0];
+    work[1] = dr_spec[1];
+    if (blank_text(search_dir, PATH_LEN)) {
+        work[2] = '\\';
+    } else {
+        PathBuild(work, search_dir, PATH_LEN);
+        if (!blank_text(sub_dir, PATH_LEN)) PathBuild(work, sub_dir, PATH_LEN);
+    }
+    int16_t last = 0;
+    StrTerm(work, PATH_LEN, &last);
+
+    // Whether the change works is not tested: the rows hold full paths.
+    pc::_chdrive(fr_drive);
+    pc::chdir(work);
+    char cwd[PATH_BUF];
+    // The drive's current directory, drive letter first; one that does not
+    // fit the field leaves the built path on show.
+    if (pc::_getdcwd(fr_drive, cwd, PATH_LEN + 1)) std::memcpy(work, cwd, sizeof cwd);
+    CurDirPrint(work, 15, 22);
+
+    show_list();
+    pc::_settextposition(29, 4);
+    WrtStrVarLen(kRemoving, htclr, page, static_cast<int16_t>(sizeof kRemoving - 2));
+
+    const int16_t last_row = show_num < SHOW_ENTRIES - 1 ? show_num : static_cast<int16_t>(SHOW_ENTRIES - 1);
+    for (int16_t r = 0; r <= last_row; ++r) {
+        char* path = showarr[r];
+        if (blank_text(path, PATH_LEN)) continue;
+        StrTerm(path, static_cast<int16_t>(strnlen(path, PATH_LEN)), &last);
+        pc::_settextposition(29, 24);
+        WrtStrVarLen(path, tclr, page, PATH_LEN - 1);
+
+        // A row with a wildcard or a selection mark in it names no single
+        // file: it is never handed to the delete.
+        if (std::strpbrk(path, "*?")) continue;
+        if (pc::remove(path) != 0) continue;
+
+        StrBlank(path, 1, PATH_LEN);
+        ClrArea(29, 24, bclr, 53);
+        show_list();
+    }
+    ClrArea(29, 4, bclr, 74);
+}
