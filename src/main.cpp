@@ -23,6 +23,13 @@ enum class Step {
     level_step,
     file_name_prompt,
     function,
+    remove_directory,
+    erase_search,
+    size_prompt,
+    confirmation,
+    resize,
+    file_directory,
+    rename_to,
     shut_down,
 };
 
@@ -80,6 +87,44 @@ void clear_lower_window() { SetArea(18, 245, 621, 443, bclr); }
 void trim_work_str() {
     int16_t last = 0;
     StrTerm(work_str, WORK_LEN, &last);
+}
+
+// The wait of the confirmations and results: the mouse pointer shown at
+// (row, col) until a key or a button comes. True for ESC or both buttons;
+// any other key or button goes on.
+bool wait_key(int16_t row, int16_t col) {
+    MouseCursorOn();
+    MouseSetPos(row, col);
+    MouseGetStatus();
+    MouseCursorOff();
+    if (m2 != 0) return m2 == 3;
+    int key = pc::getch();
+    if (key == 0) key = pc::getch();
+    ch = static_cast<int16_t>(key);
+    return key == 27;
+}
+
+// Writes a text at (row, col) in its whole length.
+void put_text(int16_t row, int16_t col, const char* text, int16_t colour) {
+    pc::_settextposition(row, col);
+    WrtRun(text, colour, page, WORK_LEN);
+}
+
+// Copies a field into a zero-terminated text without its trailing blanks.
+void trimmed(char* dst, const char* field, int16_t width) {
+    std::memcpy(dst, field, static_cast<std::size_t>(width));
+    dst[width] = 0;
+    int16_t last = 0;
+    StrTerm(dst, width, &last);
+}
+
+// Selects drive_no, changes to dir_path, reads the directory DOS made
+// current back into dir_path and shows it.
+void enter_dir_path() {
+    pc::_chdrive(drive_no);
+    pc::chdir(dir_path);
+    read_cwd(drive_no, dir_path);
+    show_directory(dir_path);
 }
 
 // Scans the directory tree of `drive` into the directory list, with the
@@ -245,11 +290,295 @@ Step redispatch() {
     return dos_func_code[0] <= '1' ? Step::drive_prompt : Step::list_selection;
 }
 
-// The pick from the directory list that codes 2 to 8 start with, and the
-// functions of those codes, come with the lists and files; until then these
-// codes go back to the field reset.
-Step list_selection() { return Step::field_reset; }
-Step function() { return Step::field_reset; }
+// The pick from the directory list that codes 2 to 8 start with (and the
+// rename target of code 8): the list of the drive on show, a highlight to
+// move, Enter or a click to choose; ESC falls back to the typed prompts.
+Step list_selection() {
+    dir_switch = 3;
+    env_switch = 1;
+    dos_func_code_sav[0] = dos_func_code[0];
+    dos_func_code_sav[1] = 0;
+    dos_func_code[0] = '9';
+    EnvShowBuild();
+    env_page_num = 0;
+    ShowDir();
+    rw = 17;
+    cl = 4;
+    const bool rename_target = dos_func_code_sav[0] == '8' && func_eight == 1;
+    if (rename_target) {
+        ClrArea(12, 13, bclr, 49);
+        InpMes(12, 0, "Select Rename To Directory");
+    }
+    ShowItemSelect(17, 27, 4, 0, 50, &env_page_num, &rw, &cl);
+    dos_func_code[0] = dos_func_code_sav[0];
+    if (rename_target) {
+        ClrArea(12, 13, bclr, 49);
+        return ilen == 1 ? Step::rename_to : Step::field_reset;
+    }
+    if (ilen != 1) return Step::drive_prompt;
+
+    const int chosen = env_page_num + rw - 17;
+    if (chosen < 0 || chosen >= SHOW_ENTRIES) return Step::drive_prompt;
+    StrCopy(exec_dir, showarr[chosen], 1, PATH_LEN, 1);
+    DriveDirSub(exec_dir, dr_spec, search_dir, sub_dir, PATH_LEN, PATH_LEN);
+    if (exec_dir[3] == 0 || exec_dir[3] == ' ') {
+        StrBlank(search_dir, 1, PATH_LEN);
+        StrBlank(sub_dir, 1, PATH_LEN);
+        for (auto& entry : sep_dir) StrBlank(entry, 1, PATH_LEN);
+    }
+    put_field(dr_spec, 5, 30, tclr, 2);
+    put_field(search_dir, 6, 30, tclr, 28);
+    put_field(sub_dir, 7, 30, tclr, 28);
+    env_switch = 0;
+    show_num = 0;
+    clear_lower_window();
+    return Step::drive_prompt;
+}
+
+Step function() {
+    switch (dos_func_code[0]) {
+        case '3':
+        case '4': return Step::remove_directory;
+        case '5': return Step::erase_search;
+        case '7': return Step::file_directory;
+        case '2': return Step::confirmation;
+        default: return Step::field_reset;
+    }
+}
+
+// ---------------------------------------------------------------- directory functions
+
+// Remove Dir and Remove Sub Dir: out of the directory first (to the drive's
+// root), then the confirmation and the removal of dir_path.
+Step remove_directory() {
+    const char root[4] = {drive_letters[(drive_no >= 1 && drive_no <= 26) ? drive_no - 1 : 2], ':',
+                          '\\', 0};
+    pc::_chdrive(drive_no);
+    pc::chdir(root);
+    read_cwd(drive_no, inkey);
+    show_directory(inkey);
+    clear_lower_window();
+    InpMes(20, 0, dir_path);
+    InpMes(22, 0, "Any Key To Remove Directory - ESC To Cancel");
+    if (!wait_key(15, 40)) {
+        ilen = static_cast<int16_t>(pc::rmdir(dir_path));
+        if (ilen == 0) {
+            InpMes(24, 0, "Directory Successfully Removed");
+            dir_change = 1;
+        } else {
+            pc::_settextposition(23, 27);
+            pc::perror("Error - ");
+            InpMes(24, 0, "*** Couldn't Remove Directory ***");
+        }
+        InpMes(26, 0, "Press A Key . . . .");
+        wait_key(15, 40);
+    }
+    clear_lower_window();
+    return Step::loop_top;
+}
+
+// ---------------------------------------------------------------- file functions
+
+// Erase A File, before its confirmation: the matching files of the
+// directory are found and listed, and the user may narrow them down.
+Step erase_search() {
+    std::strcpy(buffer, work_str);
+    show_num = 0;
+    dir_bytes = 0;
+    env_switch = 1;
+
+    // dir_path := drive, then the directory and the sub-directory levels.
+    StrBlank(dir_path, 1, PATH_LEN);
+    StrCopy(dir_path, dr_spec, 1, 2, 1);
+    if (field_blank(search_dir, PATH_LEN)) {
+        std::strcat(dir_path, "\\");
+    } else {
+        char part[PATH_BUF];
+        trimmed(part, search_dir, PATH_LEN);
+        PathBuild(dir_path, part, PATH_LEN);
+        if (!field_blank(sub_dir, PATH_LEN)) {
+            trimmed(part, sub_dir, PATH_LEN);
+            PathBuild(dir_path, part, PATH_LEN);
+        }
+    }
+    enter_dir_path();
+    put_field(searchfile, 9, 30, tclr, 30);
+
+    FuncFile(searchfile);
+    for (int16_t r = 0; r <= show_num && r < SHOW_ENTRIES; ++r) {
+        int16_t last = 0;
+        StrTerm(showarr[r], PATH_LEN, &last);
+    }
+    dir_switch = 3;
+    env_page_num = 0;
+    dos_func_code[0] = '9';
+    ShowDir();
+    dos_func_code[0] = '5';
+    rw = 17;
+    cl = 4;
+    show_num_save = show_num;
+    if (!field_blank(showarr[0], PATH_LEN) && showarr[0][0] != 0) {
+        dos_func_code[0] = '9';
+        ShowCopySelect(17, 27, 4, 0, 50, &env_page_num, &rw, &cl);
+        dos_func_code[0] = '5';
+    }
+    CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
+    std::strcpy(work_str, buffer);
+    if (show_num == show_num_save) {
+        put_field(searchfile, 9, 30, tclr, 30);
+        dir_switch = 0;
+    } else {
+        dir_switch = 3;
+        dos_func_code[0] = '9';
+        ShowDir();
+        dos_func_code[0] = '5';
+    }
+    return Step::confirmation;
+}
+
+// File Resize: the new size, before the confirmation.
+Step size_prompt() {
+    StrBlank(fl_size, 1, 8);
+    put_field(fl_size, 10, 30, bclr, 8);
+    ClrArea(12, 13, bclr, 49);
+    InpMes(12, 0, "Enter File Size In Bytes");
+    StrAll(new_, fl_size, 2, 8, 10, 30, 1, 8, 1, 0, tclr, htclr, 12);
+    ClrArea(12, 13, bclr, 49);
+    if (ilen == 0) return Step::file_name_prompt;
+    file_size = static_cast<uint32_t>(pc::atol(fl_size));
+    return Step::confirmation;
+}
+
+// The confirmation line of create, erase and resize, shown from the
+// command interpreter's directory; then the function's work.
+Step confirmation() {
+    const char code = dos_func_code[0];
+    std::strcpy(buffer, work_str);
+    ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+    trimmed(exec_dir, dos_dir, PATH_LEN);
+    pc::chdir(exec_dir);
+    show_directory(exec_dir);
+    if (code == '5') {
+        // "ERASE", a blank and the name, within the 128 characters of work_str.
+        std::size_t n = std::strlen(buffer);
+        if (n > WORK_LEN - 6) n = WORK_LEN - 6;
+        std::memcpy(work_str, "ERASE ", 6);
+        std::memcpy(work_str + 6, buffer, n);
+        work_str[6 + n] = 0;
+    } else {
+        std::strcpy(work_str, buffer);
+    }
+    clear_message_lines();
+    InpMes(12, 0, work_str);
+    InpMes(13, 0, "ESC To Terminate - Any Key To Contunue");
+    if (wait_key(15, 40)) return Step::field_reset;
+    std::strcpy(work_str, buffer);
+
+    if (code == '6') return Step::resize;
+    if (code == '5') {
+        RemoveFile();
+        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+        return Step::loop_top;
+    }
+    clear_lower_window();
+    FileCreate();
+    clear_lower_window();
+    ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+    return dir_change == 1 ? Step::loop_top : Step::field_reset;
+}
+
+Step resize() {
+    clear_lower_window();
+    fh = static_cast<int16_t>(
+        pc::open(work_str, pc::OF_RDWR | pc::OF_CREAT, pc::PM_IREAD | pc::PM_IWRITE));
+    char number[16];
+    if (fh < 0) {
+        put_text(27, 20, "Unable To Open", htclr);
+        put_text(27, 35, work_str, htclr);
+        InpMes(28, 0, "Press A Key . . . .");
+        wait_key(15, 40);
+    } else {
+        file_size = static_cast<uint32_t>(pc::filelength(fh));
+        put_text(19, 25, "Current Size Is:", tclr);
+        put_text(19, 48, pc::ultoa(file_size, number, 10), htclr);
+        file_size = static_cast<uint32_t>(pc::atol(fl_size));
+        put_text(23, 25, "File Size Will Be:", tclr);
+        put_text(23, 48, fl_size, htclr);
+        InpMes(27, 0, "ESC To Terminate - Any Key To Continue");
+        if (!wait_key(15, 40)) {
+            // A size beyond what a DOS file can hold is refused like any
+            // other length DOS cannot set.
+            const int32_t wanted = pc::atol(fl_size);
+            const bool set = wanted >= 0 && pc::chsize(fh, wanted) == 0;
+            put_text(25, 25, set ? "New File Size Is:" : "File Size Not Changed:", tclr);
+            put_text(25, 48, pc::ultoa(static_cast<uint32_t>(pc::filelength(fh)), number, 10),
+                     htclr);
+            ClrArea(27, 4, bclr, 72);
+            InpMes(27, 0, "Press A Key . . . .");
+            wait_key(15, 40);
+        }
+        pc::close(fh);
+    }
+    clear_lower_window();
+    return dir_change == 1 ? Step::loop_top : Step::field_reset;
+}
+
+// File Directory: the matching files of the directory with their sizes,
+// dates and space, paged until ESC.
+Step file_directory() {
+    if (dir_path[2] == 0 || dir_path[2] == ' ') {
+        dir_path[2] = '\\';
+        dir_path[3] = 0;
+    }
+    show_num = 0;
+    enter_dir_path();
+    std::strcpy(buffer, work_str);
+    FuncFile(searchfile);
+    std::strcpy(work_str, buffer);
+    CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
+    ShowDir();
+    return Step::field_reset;
+}
+
+// File Rename, once the target directory was picked: the new name, both
+// names shown, and the rename (a move when the directory differs).
+Step rename_to() {
+    const int chosen = env_page_num + rw - 17;
+    if (chosen < 0 || chosen >= SHOW_ENTRIES) return Step::field_reset;
+    trimmed(to_file_name, showarr[chosen], PATH_LEN);
+    StrBlank(to_searchfile, 1, PATH_LEN);
+    clear_lower_window();
+    put_text(17, 5, "To File Name:", htclr);
+    env_switch = 0;
+    InpFile(to_searchfile, 12, 13, 49, 0, 17, 20, "Enter Rename To File Name or ESC");
+    ClrArea(12, 13, bclr, 49);
+    if (ilen == 0 || field_blank(to_searchfile, PATH_LEN)) return Step::field_reset;
+
+    char name[PATH_BUF];
+    trimmed(name, to_searchfile, PATH_LEN);
+    std::size_t len = std::strlen(to_file_name);
+    const bool root = len > 0 && to_file_name[len - 1] == '\\';
+    clear_lower_window();
+    // A target that would not fit the 50-character name field is refused
+    // as a rename DOS refuses.
+    const bool fits = len + (root ? 0 : 1) + std::strlen(name) <= PATH_LEN;
+    if (fits) {
+        if (!root) std::strcat(to_file_name, "\\");
+        std::strcat(to_file_name, name);
+        put_text(18, 5, "Change From:", htclr);
+        put_text(18, 25, from_file_name, tclr);
+        put_text(20, 5, "Change To:", htclr);
+        put_text(20, 25, to_file_name, tclr);
+        InpMes(22, 0, "Press Any Key To Continue - ESC To Terminate");
+        if (wait_key(23, 40)) return Step::field_reset;
+    }
+    const bool renamed = fits && pc::rename(from_file_name, to_file_name) == 0;
+    put_text(25, 20, renamed ? "File Has Been Renamed . . . ." : "Unable To Rename File . . . .",
+             htclr);
+    put_text(27, 25, "Press A Key . . . .", tclr);
+    wait_key(23, 40);
+    return Step::field_reset;
+}
 
 // ---------------------------------------------------------------- location prompts
 
@@ -405,6 +734,7 @@ Step file_name_prompt() {
         func_eight = 1;
         return Step::list_selection;
     }
+    if (dos_func_code[0] == '6') return Step::size_prompt;
     return Step::function;
 }
 
@@ -428,6 +758,13 @@ int main() {
             case Step::level_step: step = level_step(); break;
             case Step::file_name_prompt: step = file_name_prompt(); break;
             case Step::function: step = function(); break;
+            case Step::remove_directory: step = remove_directory(); break;
+            case Step::erase_search: step = erase_search(); break;
+            case Step::size_prompt: step = size_prompt(); break;
+            case Step::confirmation: step = confirmation(); break;
+            case Step::resize: step = resize(); break;
+            case Step::file_directory: step = file_directory(); break;
+            case Step::rename_to: step = rename_to(); break;
             case Step::shut_down: shut_down();
         }
     }

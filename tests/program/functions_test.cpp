@@ -1,0 +1,158 @@
+// The functions after the location prompts, headless: removing directories,
+// listing, creating, erasing, resizing and renaming files, with the screen
+// read back and the files on disk checked.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program/run.h"
+
+namespace {
+
+using runtest::Outcome;
+using runtest::Program;
+
+const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
+const char* kListHelp = "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
+// From the function code to the file-name prompt with the root picked from
+// the list and every other field taken as it comes.
+std::string to_file_name(char code) {
+    return std::string(kCodePrompt) + "type " + code + "\n" + kListHelp +
+           "key ENTER\n"   // the root, first in the list
+           "key ENTER\n"   // drive
+           "key ENTER\n"   // directory, blank
+           "key ENTER\n"   // sub-directory, blank
+           "expect 12 21 Enter From File Name , Wild Cards or ESC\n";
+}
+
+TEST(RemoveDir, PickedFromTheListAndConfirmed) {
+    Program p;
+    p.tree().dir("c/OLD");
+    p.tree().dir("c/FULL");
+    p.tree().file("c/FULL/KEEP.TXT", "x");
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 3\n" + kListHelp +
+                            "expect 17 4 C:\\ \n"
+                            "expect 19 4 C:\\OLD \n"
+                            "key DOWN\nkey DOWN\nkey ENTER\n"  // C:\OLD
+                            "expect 5 30 C:\nexpect 6 30 OLD \n"
+                            "key ENTER\nkey ENTER\n"
+                            "expect 20 38 C:\\OLD\n"
+                            "expect 22 19 Any Key To Remove Directory - ESC To Cancel\n"
+                            "key SPACE\n"
+                            "expect 24 26 Directory Successfully Removed\n"
+                            "expect 26 31 Press A Key . . . .\n"
+                            "key SPACE\n" +
+                            kCodePrompt +
+                            // Again for C:\FULL, which holds a file.
+                            "type 3\nkey DOWN\nkey ENTER\nkey ENTER\nkey ENTER\nkey SPACE\n"
+                            "expect 23 27 Error - : Permission denied\n"
+                            "expect 24 24 *** Couldn't Remove Directory ***\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(p.tree().exists("c/OLD"));
+    EXPECT_TRUE(p.tree().exists("c/FULL/KEEP.TXT"));
+}
+
+TEST(FileDirectory, ListsTheRootAndPagesUntilEsc) {
+    Program p;
+    p.tree().file("c/A.TXT", "hello");
+    p.tree().file("c/B.DOC", "");
+    const Outcome r = p.run(to_file_name('7') + "key ENTER\n" +
+                            "expect 13 27 PgUp , PgDn , or ESC To End\n"
+                            "expect 17 4 A.TXT               5\n"
+                            "expect 18 4 B.DOC        \n"
+                            "expect 15 76   2\n"
+                            "key ESC\n" +
+                            kCodePrompt + "expect 17 4      \n" + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CreateFile, MakesAnEmptyFileAfterTheConfirmation) {
+    Program p;
+    const Outcome r = p.run(to_file_name('2') + "type new.txt\nkey ENTER\n" +
+                            "expect 12 36 C:\\NEW.TXT\n"
+                            "expect 13 22 ESC To Terminate - Any Key To Contunue\n"
+                            "key SPACE\n"
+                            "expect 18 35 File Created\n"
+                            "expect 19 35 C:\\NEW.TXT\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().size("c/NEW.TXT"), 0);
+}
+
+TEST(EraseFile, TheMatchingFilesGoToTheTrash) {
+    Program p;
+    p.tree().file("c/A.TXT", "a");
+    p.tree().file("c/B.TXT", "b");
+    p.tree().file("c/KEEP.DOC", "k");
+    const Outcome r = p.run(to_file_name('5') + "type *.txt\nkey ENTER\n" +
+                            "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
+                            "key ESC\n"
+                            "expect 12 34 ERASE C:\\*.TXT\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(p.tree().exists("c/A.TXT"));
+    EXPECT_FALSE(p.tree().exists("c/B.TXT"));
+    EXPECT_TRUE(p.tree().exists("c/KEEP.DOC"));
+    EXPECT_EQ(p.tree().read("home/.local/share/Trash/files/A.TXT"), "a");
+    EXPECT_NE(p.tree().read("home/.local/share/Trash/info/B.TXT.trashinfo").find("Path="),
+              std::string::npos);
+}
+
+TEST(EraseFile, OnlyTheMarkedFilesWhenSomeAreMarked) {
+    Program p;
+    p.tree().file("c/A.TXT", "a");
+    p.tree().file("c/B.TXT", "b");
+    p.tree().file("c/C.TXT", "c");
+    const Outcome r = p.run(to_file_name('5') + "key ENTER\n" +  // *.*
+                            "key DOWN\nkey ENTER\n"                // mark B
+                            "key ESC\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(p.tree().exists("c/A.TXT"));
+    EXPECT_FALSE(p.tree().exists("c/B.TXT"));
+    EXPECT_TRUE(p.tree().exists("c/C.TXT"));
+}
+
+TEST(ResizeFile, ExtendsToTheTypedSize) {
+    Program p;
+    p.tree().file("c/R.BIN", "0123456789");
+    const Outcome r = p.run(to_file_name('6') + "type r.bin\nkey ENTER\n" +
+                            "expect 12 29 Enter File Size In Bytes\n"
+                            "type 100\nkey ENTER\n"
+                            "key SPACE\n"  // the confirmation line
+                            "expect 19 25 Current Size Is:\nexpect 19 48 10 \n"
+                            "expect 23 25 File Size Will Be:\nexpect 23 48 100 \n"
+                            "key SPACE\n"
+                            "expect 25 25 New File Size Is:\nexpect 25 48 100 \n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().size("c/R.BIN"), 100);
+    EXPECT_EQ(p.tree().read("c/R.BIN").substr(0, 10), "0123456789");
+}
+
+TEST(RenameFile, MovesTheFileToThePickedDirectoryUnderItsNewName) {
+    Program p;
+    p.tree().file("c/OLD.TXT", "data");
+    p.tree().dir("c/DEST");
+    const Outcome r = p.run(to_file_name('8') + "type old.txt\nkey ENTER\n" +
+                            "expect 12 28 Select Rename To Directory\n"
+                            "key DOWN\nkey ENTER\n"
+                            "expect 17 5 To File Name:\n"
+                            "type new.txt\nkey ENTER\n"
+                            "expect 18 25 C:\\OLD.TXT\nexpect 20 25 C:\\DEST\\NEW.TXT\n"
+                            "key SPACE\n"
+                            "expect 25 20 File Has Been Renamed . . . .\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(p.tree().exists("c/OLD.TXT"));
+    EXPECT_EQ(p.tree().read("c/DEST/NEW.TXT"), "data");
+}
+
+}  // namespace
