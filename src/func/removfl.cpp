@@ -64,6 +64,9 @@ void RemoveFile() {
         char* path = showarr[r];
         if (blank_text(path, PATH_LEN)) continue;
         StrTerm(path, static_cast<int16_t>(strnlen(path, PATH_LEN)), &last);
+        // The path of a file that stayed is still on show: it is cleared
+        // first, or a shorter path written over it would keep its tail.
+        ClrArea(29, 24, bclr, 53);
         pc::_settextposition(29, 24);
         WrtStrVarLen(path, tclr, page, PATH_LEN - 1);
 
