@@ -155,4 +155,48 @@ TEST(RenameFile, MovesTheFileToThePickedDirectoryUnderItsNewName) {
     EXPECT_EQ(p.tree().read("c/DEST/NEW.TXT"), "data");
 }
 
+TEST(LocationPrompts, PgDnAfterAPickListsThePickedDirectoryWithoutFurtherPrompts) {
+    Program p;
+    p.tree().file("c/A/B/X.DAT", "123");
+    p.tree().file("c/A/Y.DAT", "1");
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 7\n" + kListHelp +
+                            "expect 19 4 C:\\A\\B \n"
+                            "key DOWN\nkey DOWN\nkey ENTER\n"
+                            "expect 6 30 A \nexpect 7 30 B \n"
+                            "key PGDN\n"  // drive: the rest as it stands
+                            "expect 13 27 PgUp , PgDn , or ESC To End\n"
+                            "expect 15 22 C:\\A\\B \n"
+                            "expect 17 4 X.DAT               3\n"
+                            "expect 9 30 *.*\n"
+                            "key ESC\n" +
+                            kCodePrompt + "expect 15 22 C:\\ \n" + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(LocationPrompts, EscAtTheListFallsBackToTheTypedPrompts) {
+    Program p;
+    p.tree().file("d/NOTE.TXT", "n");
+    // ESC at the list, another drive at the drive prompt: its list comes,
+    // ESC again, and the directory typed there is listed.
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 7\n" + kListHelp + "key ESC\n" +
+                            "expect 12 23 Enter Drive, Such As C:, PGDN or ESC\n"
+                            "type d\nkey ENTER\n" + kListHelp + "expect 17 4 D:\\ \n" +
+                            "key ESC\nkey ENTER\nkey ENTER\nkey ENTER\nkey ENTER\n"
+                            "expect 17 4 NOTE.TXT            1\n"
+                            "key ESC\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CreateFile, AnExistingFileIsKeptWhenTheAnswerIsNo) {
+    Program p;
+    p.tree().file("c/KEEP.TXT", "keep me");
+    const Outcome r = p.run(to_file_name('2') + "type keep.txt\nkey ENTER\nkey SPACE\n" +
+                            "expect 18 21 File Already Exists - Overwrite ?\n"
+                            "type n\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().read("c/KEEP.TXT"), "keep me");
+}
+
 }  // namespace
