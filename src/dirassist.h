@@ -212,6 +212,8 @@ void InpFile(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
 
 // Paged item list
 void EnvPage(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width);
+// The first item of the page env_down asks for, into env_page_num.
+void EnvStart(int16_t col2);
 void EnvPrint(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2, int16_t width,
               int16_t start);
 void EnvPrt(const char* item, int16_t row, int16_t col, int16_t width);
