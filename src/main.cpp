@@ -92,12 +92,25 @@ void trim_work_str() {
 // The wait of the confirmations and results: the mouse pointer shown at
 // (row, col) until a key or a button comes. True for ESC or both buttons;
 // any other key or button goes on.
+//
+// The driver reports the buttons held at each reading, so a click lasts
+// through several readings; the wait returns only once the buttons are up
+// again, or one click would answer the confirmations that follow as well
+// (and a resize would go through both of its questions unasked).
 bool wait_key(int16_t row, int16_t col) {
     MouseCursorOn();
     MouseSetPos(row, col);
     MouseGetStatus();
     MouseCursorOff();
-    if (m2 != 0) return m2 == 3;
+    if (m2 != 0) {
+        const bool both = m2 == 3;
+        do {
+            m1 = 3;
+            m2 = 0;
+            mouse(&m1, &m2, &m3, &m4);
+        } while (m2 != 0);
+        return both;
+    }
     int key = pc::getch();
     if (key == 0) key = pc::getch();
     ch = static_cast<int16_t>(key);
@@ -656,9 +669,12 @@ Step levels_done() {
 }
 
 Step level_step() {
-    if (s >= SEP_DIR_ENTRIES) s = SEP_DIR_ENTRIES - 1;
     put_field(sub_dir, 7, 30, bclr, 28);
-    StrCopy(sub_dir, sep_dir[s], 1, PATH_LEN, 1);
+    // After the last entry of sep_dir there is no level left to offer.
+    if (s < SEP_DIR_ENTRIES)
+        StrCopy(sub_dir, sep_dir[s], 1, PATH_LEN, 1);
+    else
+        StrBlank(sub_dir, 1, PATH_LEN);
     put_field(sub_dir, 7, 30, tclr, 28);
 
     if (pgdn != 0x51) {

@@ -5,9 +5,11 @@
 // Every field is blanked first and never written past its width: drv holds
 // 2 characters, dirf dirlen, subf sublen; a longer text is cut at the width.
 // The names go into the SEP_DIR_ENTRIES entries of sep_dir, 50 characters
-// each; names beyond the sixth level are dropped, since the table has no
-// room for them. All six entries are blanked, so that no level of an
-// earlier, deeper split is left behind to be offered again.
+// each. The last entry takes the whole rest of a deeper path (F\G\H), so
+// that no level is lost: the sub-directory prompt offers it as one field,
+// and a field with backslashes is taken as several levels at once. All six
+// entries are blanked, so that no level of an earlier, deeper split is left
+// behind to be offered again.
 #include <cstring>
 
 #include "dirassist.h"
@@ -53,7 +55,7 @@ void DriveDirSub(const char* path, char* drv, char* dirf, char* subf, int16_t di
     const char* name = sub;
     int entry = 0;
     while (entry < SEP_DIR_ENTRIES) {
-        const char* end = std::strchr(name, '\\');
+        const char* end = entry == SEP_DIR_ENTRIES - 1 ? nullptr : std::strchr(name, '\\');
         const int32_t len =
             end ? static_cast<int32_t>(end - name) : static_cast<int32_t>(std::strlen(name));
         if (len > 0) {

@@ -199,4 +199,34 @@ TEST(CreateFile, AnExistingFileIsKeptWhenTheAnswerIsNo) {
     EXPECT_EQ(p.tree().read("c/KEEP.TXT"), "keep me");
 }
 
+TEST(ResizeFile, AHeldButtonAnswersOneConfirmationOnly) {
+    // A click held over several readings of the driver: the first question
+    // takes it, the second still waits, and ESC there leaves the file alone.
+    Program p;
+    p.tree().file("c/KEEP.BIN", "0123456789");
+    const Outcome r = p.run(to_file_name('6') + "type keep.bin\nkey ENTER\nkey ENTER\n" +
+                            "expect 13 22 ESC To Terminate - Any Key To Contunue\n"
+                            "press 300 200 1\nrelease\n"
+                            "expect 27 22 ESC To Terminate - Any Key To Continue\n"
+                            "key ESC\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().read("c/KEEP.BIN"), "0123456789");
+}
+
+TEST(LocationPrompts, APickDeeperThanSixLevelsKeepsItsLastLevels) {
+    Program p;
+    p.tree().file("c/A/B/C/D/E/F/G/H/DEEP.TXT", "d");
+    const std::string pick = "C:\\A\\B\\C\\D\\E\\F\\G\\H";
+    // The list holds the tree in order: the deepest directory is the ninth.
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 7\n" + kListHelp +
+                            "expect 25 4 " + pick + " \n" +
+                            "key DOWN 8\nkey ENTER\nkey PGDN\n"
+                            "expect 15 22 " + pick + " \n"
+                            "expect 17 4 DEEP.TXT\n"
+                            "key ESC\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace

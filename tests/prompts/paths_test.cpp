@@ -124,9 +124,10 @@ TEST(DriveDirSub, SplitsDriveFirstDirectoryRestAndLevels) {
         {"", nullptr, nullptr, nullptr, {}},
         {"C:\\A\\B  \\C", "C:", "A", "B  \\C", {"B", "C"}},  // names cut after their text
         {"C:\\A\\B\\\\C\\", "C:", "A", "B\\\\C\\", {"B", "C"}},  // empty names take no entry
-        // Eight levels below the first directory: the table holds six.
+        // Eight levels below the first directory: the table holds six, the
+        // last one the rest of the path.
         {"C:\\D\\1\\2\\3\\4\\5\\6\\7\\8", "C:", "D", "1\\2\\3\\4\\5\\6\\7\\8",
-         {"1", "2", "3", "4", "5", "6"}},
+         {"1", "2", "3", "4", "5", "6\\7\\8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
