@@ -63,6 +63,9 @@ int16_t answer(int16_t msg_row) {
             if (ch == 'n' || ch == 'N') return 'N';
             return ch;
         }
+        // Both buttons are a cancel everywhere; the question takes a cancel
+        // as it takes any other key: it is asked again.
+        if (m2 == 3) return 0;
         const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
         const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
         if (click_row != row) continue;
@@ -106,12 +109,17 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
             field[kEdit] = ' ';
             field[PATH_LEN] = 0;
             edit_ilen = ilen;
-            if (ilen == 0) {
+            // ESC leaves ilen and l both 0. Enter on a field that arrived
+            // empty (its blanks were cut above) also gives ilen 0, but with l
+            // 1: that is a blank field accepted, not a cancel, and the field
+            // is made blank again so that it reads as blank afterwards.
+            if (ilen == 0 && l == 0) {
                 blank_field(field, field_row, field_col);
                 cut_work(2);
                 step = Step::Finish;
                 break;
             }
+            if (l == 1) StrBlank(field, 1, PATH_LEN);
             if (l == 1 && std::strlen(work_str) > 2) {
                 step = Step::Finish;  // no more levels: nothing changes
                 break;

@@ -88,7 +88,9 @@ void InpDrive(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len
         show_field(field, field_row, field_col, tclr);
         pc::_settextposition(field_row, field_col);
         StrAll(new_, field, 2, 2, field_row, field_col, 1, 2, 1, 0, tclr, htclr, 12);
-        if (ilen == 0) {
+        // ESC (ilen and l both 0). A blank field accepted with Enter is no
+        // drive letter and is edited again below.
+        if (ilen == 0 && l == 0) {
             StrBlank(field, 1, 2);
             show_field(field, field_row, field_col, bclr);
             return;

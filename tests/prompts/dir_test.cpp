@@ -243,31 +243,58 @@ TEST_F(DirPrompt, ADriveWhoseDirectoryVanishedCannotBeEnteredOrMadeIn) {
     EXPECT_FALSE(tree().exists("d"));
 }
 
-TEST_F(DirPrompt, ABlankFieldWithOnlyTheDriveGoesToTheRoot) {
-    tree().dir("c/DOS");
-    ASSERT_EQ(pc::chdir("C:\\DOS"), 0);
-    session.then(type(" \r"));
-    run();
-    EXPECT_TRUE(ended_as_fed());
-    EXPECT_STREQ(work_str, "C:\\");
-    EXPECT_EQ(prompts::cwd(3), "C:\\");
-    EXPECT_STREQ(path_hold, "C:\\");
-    EXPECT_EQ(Session::text(15, 22, 4), "C:\\ ");
-    EXPECT_EQ(result, 0);
+// A blank field typed as a blank, or Enter on the field as it arrives
+// empty: both accept a blank field, neither is ESC.
+const char* const kBlankAnswers[] = {" \r", "\r"};
+
+TEST(DirPromptBlank, WithOnlyTheDriveGoesToTheRoot) {
+    for (const char* keys : kBlankAnswers) {
+        SCOPED_TRACE(keys[0] == ' ' ? "blank typed" : "Enter alone");
+        DirWork w(true);
+        w.tree().dir("c/DOS");
+        ASSERT_EQ(pc::chdir("C:\\DOS"), 0);
+        w.session.then(type(keys));
+        w.run();
+        EXPECT_TRUE(w.ended_as_fed());
+        EXPECT_STREQ(work_str, "C:\\");
+        EXPECT_EQ(prompts::cwd(3), "C:\\");
+        EXPECT_STREQ(path_hold, "C:\\");
+        EXPECT_EQ(Session::text(15, 22, 4), "C:\\ ");
+        EXPECT_EQ(w.result, 0);
+        EXPECT_EQ(l, 1);
+        int16_t blank = 0;
+        StrBlankCheck(search_dir, PATH_LEN, &blank);
+        EXPECT_EQ(blank, 1) << "the field reads as blank afterwards";
+    }
 }
 
-TEST_F(DirPrompt, ABlankSubDirectoryFieldChangesNothing) {
-    tree().dir("c/DOS");
-    ASSERT_EQ(pc::chdir("C:\\DOS"), 0);
-    std::strcpy(work_str, "C:\\DOS");
-    session.then(type(" \r"));
-    run(sub_dir);
-    EXPECT_TRUE(ended_as_fed());
-    EXPECT_STREQ(work_str, "C:\\DOS");
-    EXPECT_EQ(prompts::cwd(3), "C:\\DOS");
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(path_hold[0], 0);  // nothing shown
-    EXPECT_EQ(l, 1);
+TEST(DirPromptBlank, SubDirectoryFieldChangesNothing) {
+    for (const char* keys : kBlankAnswers) {
+        SCOPED_TRACE(keys[0] == ' ' ? "blank typed" : "Enter alone");
+        DirWork w(true);
+        w.tree().dir("c/DOS");
+        ASSERT_EQ(pc::chdir("C:\\DOS"), 0);
+        std::strcpy(work_str, "C:\\DOS");
+        w.session.then(type(keys));
+        w.run(sub_dir);
+        EXPECT_TRUE(w.ended_as_fed());
+        EXPECT_STREQ(work_str, "C:\\DOS");
+        EXPECT_EQ(prompts::cwd(3), "C:\\DOS");
+        EXPECT_EQ(w.result, 0);
+        EXPECT_EQ(path_hold[0], 0);  // nothing shown
+        EXPECT_EQ(l, 1);
+    }
+}
+
+TEST_F(DirPrompt, BothButtonsAtTheQuestionAskItAgain) {
+    // The pointer stands on "Y=Yes" when the question comes: both buttons
+    // there are a cancel, not a yes.
+    session.then(type("new\r"))
+        .then(click_cell(13, 52, 3))
+        .then(after_look([] { EXPECT_TRUE(question_shown()); }, type("n")));
+    run();
+    EXPECT_FALSE(tree().exists("c/NEW"));
+    EXPECT_EQ(dir_change, 0);
 }
 
 TEST_F(DirPrompt, EscCutsTheWorkingPathBackToTheDriveAndErasesTheField) {
