@@ -6,6 +6,11 @@
 // first page of the list is shown in two columns. Afterwards show_num is the
 // index of the last row in use (-1 when nothing was found), dir_path is as
 // the caller left it, and the drive's current directory is dir_path.
+//
+// A pattern that names a drive or a directory (a ":" or a "\\" in it, such
+// as ..\OTHER\*.TXT) finds nothing: DOS would search that other directory,
+// while the list joins every name found to dir_path, so the list, and what
+// an erase removes, would name files the pattern never matched.
 #include <cstring>
 
 #include "dirassist.h"
@@ -29,9 +34,11 @@ void FuncFile(const char* pattern) {
     }
     show_num = 0;
 
-    std::memcpy(path_hold, dir_path, PATH_BUF);
-    FileFind(work_str, dir_path, 29, 4, &show_num);
-    std::memcpy(dir_path, path_hold, PATH_BUF);
+    if (std::strpbrk(work_str, ":\\") == nullptr) {
+        std::memcpy(path_hold, dir_path, PATH_BUF);
+        FileFind(work_str, dir_path, 29, 4, &show_num);
+        std::memcpy(dir_path, path_hold, PATH_BUF);
+    }
     --show_num;
 
     env_page_num = 300;

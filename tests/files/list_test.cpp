@@ -196,7 +196,7 @@ TEST_F(FileList, KeepsEntriesInPathOrderWithTheirSizes) {
     EXPECT_EQ(entry(7), "");
 }
 
-TEST_F(FileList, JoinsARootWithoutADoubledBackslashAndCutsLongEntries) {
+TEST_F(FileList, JoinsARootWithoutADoubledBackslashAndLeavesOutEntriesTooLong) {
     add("C:\\", "ROOT.TXT", 1);
     EXPECT_EQ(entry(0), "C:\\ROOT.TXT");
 
@@ -204,8 +204,13 @@ TEST_F(FileList, JoinsARootWithoutADoubledBackslashAndCutsLongEntries) {
     show_num = 0;
     const std::string deep = "C:\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" +
                              std::string(8, 'C') + "\\" + std::string(8, 'D') + "\\EEEEE";  // 45
+    // Cut to 50 characters the path would name another file: it stays out.
     add(deep.c_str(), "LONGNAME.TXT", 1);
-    EXPECT_EQ(entry(0), (deep + "\\LONGNAME.TXT").substr(0, PATH_LEN));
+    EXPECT_EQ(entry(0), "");
+    EXPECT_EQ(show_num, 0);
+    add(deep.c_str(), "NAME", 1);  // fits
+    EXPECT_EQ(entry(0), deep + "\\NAME");
+    EXPECT_EQ(show_num, 1);
     EXPECT_EQ(showarr[0][PATH_LEN], 0);
     // A directory with trailing blanks, as a blank-padded field holds it.
     empty_list();

@@ -121,7 +121,8 @@ TEST_F(Search, ShowsProgressAndRestoresTheDirectoryField) {
 TEST_F(Search, ALongPathRunsOverTheLabelAndTheCountStaysReadable) {
     const std::string dos = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";  // 47
     const std::string host = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
-    for (int i = 0; i < 12; ++i) s.tree().file(host + "/F" + std::to_string(i), "x");
+    // Names of two characters, so that every path is exactly 50 long.
+    for (int i = 0; i < 12; ++i) s.tree().file(host + "/F" + std::string(1, "0123456789AB"[i]), "x");
     ProgressWatch watch(s);
     search(dos, "");
     ASSERT_EQ(show_num, 11);
@@ -195,6 +196,22 @@ TEST_F(Search, ShowsTheFirstPageInTwoColumns) {
         EXPECT_EQ(Session::text(17 + r, 40, 14), entry(11 + r) + "  ") << r;
     }
     EXPECT_EQ(Session::text(28, 4, 12), std::string(12, ' '));  // items 22 on: next page
+}
+
+TEST_F(Search, APatternNamingAnotherDirectoryOrDriveFindsNothing) {
+    // The names found would be joined to C:\DIR, naming files the pattern
+    // never matched.
+    s.tree().file("c/DIR/A.TXT", "a");
+    s.tree().file("c/OTHER/A.TXT", "o");
+    s.tree().file("c/OTHER/B.TXT", "o");
+    for (const char* pattern : {"..\\OTHER\\*.TXT", "C:\\OTHER\\*.*", "D:*.*", "C:A.TXT"}) {
+        SCOPED_TRACE(pattern);
+        std::strcpy(dir_path, "C:\\DIR");
+        ASSERT_EQ(pc::chdir("C:\\DIR"), 0);
+        search("C:\\DIR", pattern);
+        EXPECT_EQ(show_num, -1);
+        EXPECT_EQ(entry(0), "");
+    }
 }
 
 }  // namespace
