@@ -178,6 +178,8 @@ void MouseCursorOn();
 void MouseCursorOff();
 void MouseGetStatus();
 void MouseSetPos(int16_t row, int16_t col);
+// Waits until no button is down; the register block keeps the last press.
+void MouseRelease();
 void MosFuncInput();
 void MosDesFind(int16_t y, int16_t x);
 

@@ -92,24 +92,17 @@ void trim_work_str() {
 // The wait of the confirmations and results: the mouse pointer shown at
 // (row, col) until a key or a button comes. True for ESC or both buttons;
 // any other key or button goes on.
-//
-// The driver reports the buttons held at each reading, so a click lasts
-// through several readings; the wait returns only once the buttons are up
-// again, or one click would answer the confirmations that follow as well
-// (and a resize would go through both of its questions unasked).
+// A click is waited out (MouseRelease), or it would answer the
+// confirmations that follow as well (a resize would go through both of its
+// questions unasked).
 bool wait_key(int16_t row, int16_t col) {
     MouseCursorOn();
     MouseSetPos(row, col);
     MouseGetStatus();
     MouseCursorOff();
     if (m2 != 0) {
-        const bool both = m2 == 3;
-        do {
-            m1 = 3;
-            m2 = 0;
-            mouse(&m1, &m2, &m3, &m4);
-        } while (m2 != 0);
-        return both;
+        MouseRelease();
+        return m2 == 3;
     }
     int key = pc::getch();
     if (key == 0) key = pc::getch();

@@ -31,6 +31,7 @@ struct Devices {
     MouseState mouse;
     uint64_t events = 0;     // input events handed over so far
     uint64_t seen = 0;       // events counted at the last button reading
+    bool release_due = false;  // the last reading reported a press already let go
 };
 
 Devices& dev() {
@@ -133,11 +134,15 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
         display::active().pointer_changed();
         break;
     case 3: {  // buttons and position
-        // A reading that has nothing new to report is a wait for input.
-        if (d.events == d.seen) display::active().wait();
+        // A reading that has nothing new to report is a wait for input. A
+        // press reported by the last reading although its button was up
+        // again (a click between two readings) has news left: that it is
+        // over, which the next reading tells without waiting.
+        if (d.events == d.seen && !d.release_due) display::active().wait();
         out.x.bx = static_cast<uint16_t>(m.held | m.latched);
         out.x.cx = static_cast<uint16_t>(m.x);
         out.x.dx = static_cast<uint16_t>(m.y);
+        d.release_due = (m.latched & ~m.held) != 0;
         m.latched = 0;
         d.seen = d.events;
         break;

@@ -57,6 +57,7 @@ int16_t answer(int16_t msg_row) {
         MouseSetPos(row, kYesFirst);
         MouseGetStatus();
         MouseCursorOff();
+        if (m2 != 0) MouseRelease();  // one click, one answer
         if (m2 == 0) {
             ch = read_key();
             if (ch == 'y' || ch == 'Y') return 'Y';
@@ -181,6 +182,7 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
             MouseCursorOn();
             MouseGetStatus();
             MouseCursorOff();
+            if (m2 != 0) MouseRelease();  // one click, one answer
             if (m2 == 0) ch = read_key();
             blank_field(field, field_row, field_col);
             cut_work(noted);

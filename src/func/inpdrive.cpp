@@ -55,6 +55,7 @@ bool mount_request(const char* field) {
     MouseCursorOn();
     MouseGetStatus();
     MouseCursorOff();
+    if (m2 != 0) MouseRelease();  // one click, one answer
     bool go_on;
     if (m2 != 0) {
         go_on = m2 != 3;

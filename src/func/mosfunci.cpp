@@ -35,10 +35,15 @@ void MosFuncInput() {
         pc::_displaycursor(0);
         if (m2 == 3) {  // both buttons: cancel, like ESC
             ilen = 0;
+            MouseRelease();
             break;
         }
         MosDesFind(m4, m3);
-        if (dos_func_code[0] != ' ') break;
+        if (dos_func_code[0] != ' ') {
+            // The click chose: it must not also answer the drive prompt.
+            MouseRelease();
+            break;
+        }
     }
     m1 = 2;  // hide the pointer
     mouse(&m1, &m2, &m3, &m4);

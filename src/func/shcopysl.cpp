@@ -155,6 +155,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         MouseCursorOn();
         MouseGetStatus();
         MouseCursorOff();
+        if (m2 != 0) MouseRelease();  // one click, one answer
 
         if (m2 != 0) {
             if (m2 == 3) break;

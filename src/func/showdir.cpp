@@ -135,6 +135,7 @@ void ShowDir() {
         MouseCursorOn();
         MouseGetStatus();
         MouseCursorOff();
+        if (m2 != 0) MouseRelease();  // one click, one answer
 
         if (m2 == 0) {
             int c = pc::getch();

@@ -87,6 +87,11 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
                            mcol <= col + n - 1) {
                     end = End::accept;
                 }
+                // A press that ends the edit is one answer: the prompt that
+                // follows must not take it again. A press elsewhere is not
+                // waited for; held on, it accepts at the next reading, with
+                // the pointer back on the cursor cell.
+                if (end != End::none) MouseRelease();
                 continue;  // any other press: back to the wait point
             }
         }

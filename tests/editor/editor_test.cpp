@@ -301,6 +301,8 @@ TEST(FieldEditor, AButtonHeldOffTheFieldAcceptsOnTheNextReading) {
     // The first reading finds the pointer moved off the field; the next one
     // finds it back on the cursor cell, where the editor put it.
     s.then(progtest::click_cell(20, 5)).then(Input{}).then(Input{});
+    // The accept waits for the button to come up: one press, one answer.
+    s.then(progtest::after_look([] { pc::input::host_buttons_up(pc::input::kLeft); }, Input{}));
     Field f(kDos, 30);
     run_editor(f);
     EXPECT_EQ(ilen, 30);

@@ -116,4 +116,18 @@ TEST(MakeDirectory, MissingParentGivesTheFailureMessageAndAFreshEdit) {
     EXPECT_FALSE(p.tree().exists("c/NOTHERE"));
 }
 
+TEST(MakeDirectory, AClickHeldOnTheMenuDoesNotAlsoAnswerTheDrivePrompt) {
+    // The button stays down while the drive prompt puts the pointer on its
+    // field (as the window does with the host pointer standing still): the
+    // click chose the function and answers nothing else.
+    Program p;
+    const Outcome r = p.run(std::string(kCodePrompt) +
+                            "press 484 56 1\n"  // "0=Make Directory", held
+                            "press 236 72 1\n"  // still held, on the drive field
+                            "release\n" +
+                            kDrivePrompt + "expect 3 77 0\n" + "key ESC\n" + kCodePrompt +
+                            "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace
