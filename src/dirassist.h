@@ -286,3 +286,6 @@ extern uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: lists and listing
 // ---- additions: file list and search
 // ---- additions: selection and removal
+// Marks of rows whose path leaves no room for " ***" in the row (more than
+// 46 characters): kept beside the list by the selection, read by CopyDeMark.
+extern char long_mark[SHOW_ENTRIES];

@@ -94,3 +94,4 @@ uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: lists and listing
 // ---- additions: file list and search
 // ---- additions: selection and removal
+char long_mark[SHOW_ENTRIES];

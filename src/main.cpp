@@ -651,7 +651,9 @@ Step sub_directory_prompts() {
 // Levels complete: the levels accepted stand in the sub-directory field, the
 // fields are split again from the full path.
 Step levels_done() {
-    put_field(exec_dir, 7, 30, tclr, PATH_LEN);
+    // The levels as accepted, up to column 59: further on the text would
+    // run into the menu line "3=Remove Dir", which is never drawn again.
+    put_field(exec_dir, 7, 30, tclr, 30);
     DriveDirSub(dir_path, dr_spec, search_dir, sub_dir, PATH_LEN, PATH_LEN);
     trim_work_str();
     show_drive_directory();

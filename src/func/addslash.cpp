@@ -10,7 +10,9 @@ void AddSlash(char* entry, int16_t width) {
         if (entry[i] == 0 || entry[i] == '{') entry[i] = ' ';
         if (entry[i] == ' ') continue;
         if (entry[i] == '\\') {
-            entry[i + 1] = 0;
+            // In the last position the backslash itself gives way to the
+            // zero byte, which must stay within the entry.
+            entry[i == width - 1 ? i : i + 1] = 0;
         } else if (i == width - 1) {
             entry[i] = 0;
         } else if (i == width - 2) {

@@ -1,5 +1,6 @@
 // CopyDeMark: narrows the file list to the rows the selection marked (their
-// text ends in " ***"), in their order, and takes the marks off again so
+// text ends in " ***", or long_mark holds the mark of a path too long to
+// take it), in their order, and takes the marks off again so
 // that each row holds its bare path. show_num becomes the index of the last
 // row kept.
 #include <cstring>
@@ -17,8 +18,11 @@ int16_t text_length(const char* row) {
     return n;
 }
 
-// Whether the row's last three characters are exactly "***".
-bool marked(const char* row) {
+// Whether the row's last three characters are exactly "***", or the row's
+// mark is kept beside it.
+bool marked(int16_t r) {
+    if (long_mark[r]) return true;
+    const char* row = showarr[r];
     const int16_t n = text_length(row);
     if (n < 3) return false;
     StrComp(row, "***", static_cast<int16_t>(n - 2), n, 1, 0);
@@ -28,6 +32,7 @@ bool marked(const char* row) {
 void move_up(int16_t to, int16_t from) {
     std::memcpy(showarr[to], showarr[from], ENTRY_LEN);
     std::memcpy(showsize[to], showsize[from], SIZE_FIELD);
+    long_mark[to] = long_mark[from];
 }
 
 }  // namespace
@@ -38,7 +43,7 @@ void CopyDeMark() {
     while (show_num >= 0) {
         const int16_t last = show_num < kLastRow ? show_num : kLastRow;
         int16_t r = 0;
-        while (r <= last && marked(showarr[r])) ++r;
+        while (r <= last && marked(r)) ++r;
         if (r > last) break;
 
         const int16_t end = show_num + 1 < kLastRow ? static_cast<int16_t>(show_num + 1) : kLastRow;
@@ -50,6 +55,7 @@ void CopyDeMark() {
         // stay behind a copy of itself and be counted with the marked files.
         StrBlank(showarr[end], 1, PATH_LEN);
         StrBlank(showsize[end], 1, SIZE_FIELD - 1);
+        long_mark[end] = 0;
         --show_num;
     }
 
@@ -68,4 +74,5 @@ void CopyDeMark() {
         ++kept;
     }
     show_num = static_cast<int16_t>(kept - 1);
+    std::memset(long_mark, 0, sizeof long_mark);
 }

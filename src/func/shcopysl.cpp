@@ -35,10 +35,14 @@ int16_t text_length(const char* text) {
 
 // A marked row ends in a blank and three stars. File paths hold no '*', so
 // this is the same as ending in a star, and it never takes path characters
-// for a mark.
+// for a mark. A path too long to take the mark in its row is marked in
+// long_mark instead.
 bool marked(const char* text) {
     const int16_t n = text_length(text);
     return n >= kMarkLen && std::memcmp(text + n - kMarkLen, kMark, kMarkLen) == 0;
+}
+bool marked(int idx) {
+    return marked(row_at(idx)) || (idx >= 0 && idx < SHOW_ENTRIES && long_mark[idx]);
 }
 
 // A figure of the totals line: right-justified to 8 characters on row 29
@@ -76,6 +80,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
     int16_t count = 0;
     int64_t space = 0;
     dir_bytes = 0;
+    std::memset(long_mark, 0, sizeof long_mark);
 
     auto current = [&]() {
         int idx = *row - first_row + env_page_num;
@@ -103,9 +108,12 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             StrTerm(left, n, &last);
         }
     };
-    auto rewrite_and_total = [&](const char* text) {
+    // trail: what stands on the screen right after the text: the mark of a
+    // long path, or blanks where it stood.
+    auto rewrite_and_total = [&](const char* text, const char* trail = nullptr) {
         pc::_settextposition(*row, *col);
         WrtStrVarLen(text, htclr, page, static_cast<int16_t>(strnlen(text, PATH_LEN) - 1));
+        if (trail) WrtStrVarLen(trail, htclr, page, kMarkLen - 1);
         dir_bytes = static_cast<int32_t>(space > INT32_MAX ? INT32_MAX : space);
         write_figure(52, static_cast<uint32_t>(count));
         write_figure(66, as_figure(space));
@@ -116,35 +124,48 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         char* text = row_at(idx);
         const int16_t n = text_length(text);
         if (n == 0) return;
-        if (!marked(text)) {
-            // The mark needs four characters behind the path inside the 50 of
-            // the field. A longer path is not marked at all: cutting its last
-            // characters to make room would leave a row naming another file,
-            // or none, for the removal that follows.
-            if (n > PATH_LEN - kMarkLen) return;
+        const char* trail = nullptr;
+        if (!marked(idx)) {
             int32_t size = 0;
             FileActSize(showsize[idx], &size);
             space += size;
             ++count;
-            std::memcpy(text + n, kMark, kMarkLen);
-            text[n + kMarkLen] = 0;
+            if (n > PATH_LEN - kMarkLen) {
+                // No room for the mark behind the path inside the 50 of the
+                // row; cutting the path would leave it naming another file,
+                // or none. The mark is kept beside the list and shown after
+                // the text.
+                long_mark[idx] = 1;
+                trail = kMark;
+            } else {
+                std::memcpy(text + n, kMark, kMarkLen);
+                text[n + kMarkLen] = 0;
+            }
+        } else if (long_mark[idx]) {
+            trail = kMark;
         }
-        rewrite_and_total(text);
+        rewrite_and_total(text, trail);
     };
     auto unmark = [&]() {
         const int idx = current();
         char* text = row_at(idx);
-        if (!marked(text)) return;
+        if (!marked(idx)) return;
         const int16_t n = text_length(text);
-        // Blanks where the mark was: written again, they wipe it off the
-        // screen; the move afterwards cuts them from the row.
-        std::memset(text + n - kMarkLen, ' ', kMarkLen);
+        const char* trail = nullptr;
+        if (long_mark[idx]) {
+            long_mark[idx] = 0;
+            trail = "    ";  // wipes the mark shown after the text
+        } else {
+            // Blanks where the mark was: written again, they wipe it off the
+            // screen; the move afterwards cuts them from the row.
+            std::memset(text + n - kMarkLen, ' ', kMarkLen);
+        }
         int32_t size = 0;
         FileActSize(showsize[idx], &size);
         space -= size;
         if (space < 0) space = 0;
         if (count > 0) --count;
-        rewrite_and_total(text);
+        rewrite_and_total(text, trail);
     };
 
     highlight_top();

@@ -276,36 +276,59 @@ TEST(Selection, PagesByKeysAndClicksAboveAndBelowTheBox) {
     EXPECT_EQ(row_text(0), path(12));
 }
 
-TEST(Selection, APathTooLongForTheMarkIsNotMarked) {
+TEST(Selection, APathTooLongForTheMarkInItsRowIsMarkedBesideIt) {
     const std::string dirs = "C:\\LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\";
     const std::string fits = dirs + "F12.TXT";    // 46 characters: the mark ends at 50
     const std::string too_long = dirs + "FILE1.TXT";  // 48
     ASSERT_EQ(fits.size(), 46u);
     ASSERT_EQ(too_long.size(), 48u);
-    Selection t({{fits, 10}, {too_long, 20}, {path(3), 30}});
-    t.then(key(keys::Enter));
-    t.look(
-        [&] {
-            EXPECT_EQ(row_text(0), fits + " ***");
-            EXPECT_EQ(showarr[0][PATH_LEN], 0);
-            EXPECT_TRUE(current_is(18, too_long));
-        },
-        key(keys::Enter));
-    t.look(
-        [&] {
-            // Refused: the row, the screen and the totals as they were, and
-            // the line stays current.
-            EXPECT_EQ(row_text(1), too_long);
-            EXPECT_EQ(showarr[1][PATH_LEN], 0);
-            EXPECT_EQ(row_text(2), path(3));
-            EXPECT_EQ(shown(18), too_long);
-            EXPECT_EQ(marked_count(), figure(1));
-            EXPECT_TRUE(current_is(18, too_long));
-        },
-        key(keys::Esc));
-    t.run();
-    EXPECT_EQ(show_num, 0);
-    EXPECT_EQ(row_text(0), fits);
+    {
+        // Marked: the row keeps its whole path, the mark shows after it and
+        // counts; the narrowing keeps the row.
+        Selection t({{fits, 10}, {too_long, 20}, {path(3), 30}});
+        t.then(key(keys::Enter));
+        t.look(
+            [&] {
+                EXPECT_EQ(row_text(0), fits + " ***");
+                EXPECT_EQ(showarr[0][PATH_LEN], 0);
+                EXPECT_TRUE(current_is(18, too_long));
+            },
+            key(keys::Enter));
+        t.look(
+            [&] {
+                EXPECT_EQ(row_text(1), too_long);
+                EXPECT_EQ(showarr[1][PATH_LEN], 0);
+                EXPECT_EQ(shown(18, 4, 54), too_long + " ***");
+                EXPECT_EQ(marked_count(), figure(2));
+                EXPECT_TRUE(current_is(19, path(3)));
+            },
+            key(keys::Esc));
+        t.run();
+        EXPECT_EQ(show_num, 1);
+        EXPECT_EQ(row_text(0), fits);
+        EXPECT_EQ(row_text(1), too_long);
+    }
+    {
+        // Marked and unmarked again: nothing is left marked, the list stays
+        // whole.
+        Selection t({{too_long, 20}, {path(2), 30}});
+        t.then(key(keys::Enter)).then(key(keys::Up));
+        t.look(
+            [&] {
+                EXPECT_EQ(shown(17, 4, 54), too_long + " ***");
+                EXPECT_EQ(marked_count(), figure(1));
+            },
+            key(keys::ext(0x3C)));  // F2
+        t.look(
+            [&] {
+                EXPECT_EQ(shown(17, 4, 54), too_long);
+                EXPECT_EQ(marked_count(), figure(0));
+            },
+            key(keys::Esc));
+        t.run();
+        EXPECT_EQ(show_num, 1);
+        EXPECT_EQ(row_text(0), too_long);
+    }
 }
 
 TEST(Selection, LettersJumpAndArrowsMoveWithoutAMouse) {
