@@ -189,7 +189,7 @@ int16_t ChangeDrive(int16_t drive_num, const char* path);
 void DriveSet(int16_t drive_num);
 
 // Directory tree scan
-void SetDosPath(const char* spec);
+void SetDosPath(const char* root_pattern);
 void ResetEnv(int16_t drive_num, int16_t row);
 void SetDTA(int16_t dir_index);
 void GetDTA(int16_t list_index, int16_t dir_index, int16_t sub_index);

@@ -85,12 +85,12 @@ void report(char letter, bool full, int32_t unwalked, int32_t too_long) {
 
 }  // namespace
 
-void SetDosPath(const char* spec) {
+void SetDosPath(const char* root_pattern) {
     scan_dropped = 0;
     int16_t drive = -1;
-    if (spec) {
+    if (root_pattern) {
         for (int16_t i = 0; i < 26; ++i) {
-            if (drive_letters[i] == spec[0]) {
+            if (drive_letters[i] == root_pattern[0]) {
                 drive = i;
                 break;
             }
@@ -98,11 +98,11 @@ void SetDosPath(const char* spec) {
     }
     // Not a drive letter: there is no drive to scan, and the list from the
     // last scan stays as it is.
-    if (drive < 0 || spec[1] != ':' || spec[2] != '\\') {
+    if (drive < 0 || root_pattern[1] != ':' || root_pattern[2] != '\\') {
         ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
         return;
     }
-    char root[4] = {spec[0], ':', '\\', 0};
+    char root[4] = {root_pattern[0], ':', '\\', 0};
     ChangeDrive(static_cast<int16_t>(drive + 1), root);
 
     for (int16_t i = 0; i < FILEPATH_SORTED; ++i) {
@@ -180,5 +180,5 @@ void SetDosPath(const char* spec) {
 
     const int32_t dropped = (full ? 1 : 0) + unwalked + too_long;
     scan_dropped = clamp16(dropped);
-    if (dropped > 0) report(spec[0], full, unwalked, too_long);
+    if (dropped > 0) report(root_pattern[0], full, unwalked, too_long);
 }

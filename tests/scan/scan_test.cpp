@@ -70,9 +70,9 @@ protected:
         dos_dir[0] = 0;
         SetDosEnv();
     }
-    void scan(const char* spec = "C:\\*.*") {
+    void scan(const char* root_pattern = "C:\\*.*") {
         ::testing::internal::CaptureStderr();
-        SetDosPath(spec);
+        SetDosPath(root_pattern);
         note = ::testing::internal::GetCapturedStderr();
     }
     Session s;
