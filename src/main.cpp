@@ -234,7 +234,7 @@ Step field_reset() {
     show_directory(path_hold);
     ClrArea(29, 4, bclr, 76);
     clear_message_lines();
-    ClrArea(15, 75, bclr, 4);
+    put_field("    ", 15, 75, bclr, 4);  // the count after "Files Found:", columns 75 to 78
     env_switch = 1;
 
     dos_func_code[0] = ' ';

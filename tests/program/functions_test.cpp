@@ -64,7 +64,9 @@ TEST(FileDirectory, ListsTheRootAndPagesUntilEsc) {
                             "expect 18 4 B.DOC        \n"
                             "expect 15 76   2\n"
                             "key ESC\n" +
-                            kCodePrompt + "expect 17 4      \n" + "key ESC\n");
+                            kCodePrompt + "expect 17 4      \n" +
+                            "expect 15 75     \n"  // the count erased with the fields
+                            "key ESC\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
