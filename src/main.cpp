@@ -125,12 +125,14 @@ void trimmed(char* dst, const char* field, int16_t width) {
 }
 
 // Selects drive_no, changes to dir_path, reads the directory DOS made
-// current back into dir_path and shows it.
-void enter_dir_path() {
+// current back into dir_path and shows it. False when dir_path could not be
+// entered (dir_path is then the directory that is current instead).
+bool enter_dir_path() {
     pc::_chdrive(drive_no);
-    pc::chdir(dir_path);
+    const bool entered = pc::chdir(dir_path) == 0;
     read_cwd(drive_no, dir_path);
     show_directory(dir_path);
+    return entered;
 }
 
 // Scans the directory tree of `drive` into the directory list, with the
@@ -234,6 +236,9 @@ Step field_reset() {
     show_directory(path_hold);
     ClrArea(29, 4, bclr, 76);
     clear_message_lines();
+    // A long message centred on row 12 reaches into the menu line there.
+    pc::_settextposition(12, 61);
+    writString("8=File Rename", tclr, page);
     put_field("    ", 15, 75, bclr, 4);  // the count after "Files Found:", columns 75 to 78
     env_switch = 1;
 
@@ -407,10 +412,14 @@ Step erase_search() {
             PathBuild(dir_path, part, PATH_LEN);
         }
     }
-    enter_dir_path();
+    const bool entered = enter_dir_path();
     put_field(searchfile, 9, 30, tclr, 30);
 
-    FuncFile(searchfile);
+    // A directory that is gone (renamed or removed since the list was made)
+    // finds nothing: the directory current instead is not the one the
+    // confirmation line names, and its files must not be erased. (FuncFile
+    // finds nothing for a pattern that names a drive, such as ":".)
+    FuncFile(entered ? searchfile : ":");
     for (int16_t r = 0; r <= show_num && r < SHOW_ENTRIES; ++r) {
         int16_t last = 0;
         StrTerm(showarr[r], PATH_LEN, &last);
@@ -583,6 +592,14 @@ Step rename_to() {
              htclr);
     put_text(27, 25, "Press A Key . . . .", tclr);
     wait_key(23, 40);
+    // A directory given a new name changes the directory list: it is built
+    // again, so that no later pick offers the old name.
+    unsigned attributes = 0;
+    if (renamed && pc::_dos_getfileattr(to_file_name, &attributes) == 0 &&
+        (attributes & pc::ATTR_SUBDIR) != 0) {
+        dir_change = 1;
+        return Step::loop_top;
+    }
     return Step::field_reset;
 }
 
@@ -720,8 +737,9 @@ Step file_name_prompt() {
     }
 
     // work_str := dir_path without a trailing backslash, a backslash and the
-    // name; a full name longer than the 50-character name fields is refused
-    // and the name asked for again.
+    // name (within its 128 characters). Rename keeps the name in the
+    // 50-character from_file_name: for it a longer name is refused and asked
+    // for again.
     char name[PATH_BUF];
     std::memcpy(name, searchfile, PATH_LEN);
     name[PATH_LEN] = 0;
@@ -730,7 +748,8 @@ Step file_name_prompt() {
     std::strcpy(work_str, dir_path);
     std::size_t len = std::strlen(work_str);
     if (len > 0 && work_str[len - 1] == '\\') work_str[--len] = 0;
-    if (len + 1 + std::strlen(name) > PATH_LEN) {
+    const bool fits = len + 1 + std::strlen(name) <= PATH_LEN;
+    if (!fits && dos_func_code[0] == '8') {
         StrBlank(searchfile, 1, PATH_LEN);
         put_field(searchfile, 9, 30, bclr, 28);
         pgdn = 0;
@@ -738,7 +757,8 @@ Step file_name_prompt() {
     }
     std::strcat(work_str, "\\");
     std::strcat(work_str, name);
-    std::strcpy(from_file_name, work_str);
+    if (fits) std::strcpy(from_file_name, work_str);
+    else from_file_name[0] = 0;
     pgdn = 0;
 
     if (dos_func_code[0] == '8' && func_eight == 0) {

@@ -55,7 +55,10 @@ void CopySizeRebuild(int16_t drive, uint32_t* total) {
     // Past 32 bits the total stays at the largest figure; a figure past the
     // 9 characters of the field, or one resting on a size that was not
     // known, shows as stars rather than as a wrong number.
-    const uint32_t figure = sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
+    // A total resting on an unknown size is kept as the largest figure too,
+    // so that the listing, which writes the total again, shows stars as well.
+    const uint32_t figure =
+        unknown || sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
     if (total) *total = figure;
 
     char text[16];

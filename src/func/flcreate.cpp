@@ -33,13 +33,21 @@ void FileCreate() {
     } else {
         put(18, 21, "File Already Exists - Overwrite ?\ty or n");
         ch = static_cast<int16_t>(pc::getch());
-        if (ch == 'n' || ch == 'N') return;
+        // ESC says no as well: the answer empties the file, so the key that
+        // cancels everywhere else must not mean yes here.
+        if (ch == 'n' || ch == 'N' || ch == 27) return;
         // The first code decides; the rest of an extended key is read too,
         // so that it does not answer the key wait after "File Created".
         if (ch == 0) pc::getch();
+        // The question goes before the result is written where it stood.
+        SetArea(18, 245, 621, 443, bclr);
         if (pc::_dos_creat(work_str, 0, &handle) != 0) {
+            // Waited for, as the success is: the caller clears the box at
+            // once, and the failure would never be seen.
             put(18, 33, "Couldn't Create");
             put(19, 33, work_str);
+            InpMes(23, 0, "Press A Key . . . .");
+            if (pc::getch() == 0) pc::getch();
             return;
         }
         fh1 = static_cast<int16_t>(handle);

@@ -5,6 +5,15 @@
 #include "dirassist.h"
 
 void InpMes(int16_t row, int16_t col, const char* message) {
+    // A message holds at most the 80 columns of a row; a longer one (a long
+    // path on a confirmation line) is cut to them rather than centred off
+    // the left edge.
+    char cut[81];
+    if (std::strlen(message) > 80) {
+        std::memcpy(cut, message, 80);
+        cut[80] = 0;
+        message = cut;
+    }
     const int16_t saved = lchr;
     const int16_t len = static_cast<int16_t>(std::strlen(message));
     lchr = static_cast<int16_t>(len + 4);

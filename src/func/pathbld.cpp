@@ -17,7 +17,9 @@ int16_t PathBuild(char* path, const char* part, int16_t cap) {
     int32_t sig = static_cast<int32_t>(std::strlen(part));
     while (sig > 0 && part[sig - 1] == ' ') --sig;
 
-    const int32_t sep = plen > 0 ? 1 : 0;
+    // A path that ends in its own backslash (a root such as C:\) takes
+    // the part without a second one.
+    const int32_t sep = plen > 0 && path[plen - 1] != '\\' ? 1 : 0;
     if (plen + sep + sig > cap) return -1;
 
     int32_t at = plen;

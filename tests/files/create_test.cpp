@@ -59,23 +59,32 @@ TEST(FileCreate, AsksBeforeReplacingAnExistingFile) {
     const Case cases[] = {
         {type("n"), false}, {type("N"), false}, {type("y"), true}, {type("Y"), true},
         {type("x"), true},  {progtest::key(progtest::keys::F1), true},  // any other key
+        {progtest::key(progtest::keys::Esc), false},  // ESC empties nothing
     };
     for (const Case& c : cases) {
         Session s;
         s.tree().file("c/DATA/OLD.TXT", "keep me");
         set_path("C:\\DATA\\OLD.TXT");
         std::string question;
-        s.then(after_look([&] { question = Session::text(18, 21, 40); }, c.answer));
+        bool highlighted = false;
+        s.then(after_look(
+            [&] {
+                question = Session::text(18, 21, 40);
+                highlighted = filetest::cell_has_colour(18, 21, htclr);
+            },
+            c.answer));
         if (c.replaced) s.then(type("k"));  // the key after "File Created"
         FileCreate();
         SCOPED_TRACE(c.replaced ? "yes" : "no");
         EXPECT_EQ(question, kQuestion);
-        EXPECT_TRUE(filetest::cell_has_colour(18, 21, htclr));
+        EXPECT_TRUE(highlighted);
         EXPECT_TRUE(s.feed().drained());
         EXPECT_EQ(s.feed().waits(), c.replaced ? 2 : 1);
         EXPECT_EQ(s.tree().read("c/DATA/OLD.TXT"), c.replaced ? "" : "keep me");
         if (c.replaced) {
-            EXPECT_EQ(Session::text(18, 35, 12), "File Created");
+            // The question is gone before the result stands where it stood.
+            EXPECT_EQ(Session::text(18, 21, 40), std::string(14, ' ') + "File Created" +
+                                                     std::string(14, ' '));
             EXPECT_EQ(Session::text(19, 35, 15), "C:\\DATA\\OLD.TXT");
         } else {
             // Ends at once: the question stays, nothing else is shown.
@@ -86,7 +95,7 @@ TEST(FileCreate, AsksBeforeReplacingAnExistingFile) {
     }
 }
 
-TEST(FileCreate, ReportsAFileItCannotReplaceWithoutWaiting) {
+TEST(FileCreate, ReportsAFileItCannotReplaceAndWaitsForAKey) {
     Session s;
     s.tree().file("c/RO.TXT", "contents");
     s.tree().chmod("c/RO.TXT", 0444);
@@ -96,11 +105,21 @@ TEST(FileCreate, ReportsAFileItCannotReplaceWithoutWaiting) {
         SCOPED_TRACE(p);
         set_path(p);
         const int waits = s.feed().waits();
+        std::string shown, path_shown, press;
         s.then(type("y"));
+        // The failure stays until a key: the caller clears the box next.
+        s.then(after_look(
+            [&] {
+                shown = Session::text(18, 33, 15);
+                path_shown = Session::text(19, 33, static_cast<int>(std::strlen(p)));
+                press = Session::text(23, 31, 19);
+            },
+            type(" ")));
         FileCreate();
-        EXPECT_EQ(Session::text(18, 33, 15), "Couldn't Create");
-        EXPECT_EQ(Session::text(19, 33, std::strlen(p)), p);
-        EXPECT_EQ(s.feed().waits(), waits + 1);
+        EXPECT_EQ(shown, "Couldn't Create");
+        EXPECT_EQ(path_shown, p);
+        EXPECT_EQ(press, "Press A Key . . . .");
+        EXPECT_EQ(s.feed().waits(), waits + 2);
         EXPECT_TRUE(s.feed().drained());
     }
     EXPECT_EQ(s.tree().read("c/RO.TXT"), "contents");
@@ -125,6 +144,7 @@ TEST(FileCreate, LeavesNoHandleOpen) {
     for (const char* answer : {"n", "y"}) {
         set_path("C:\\F0.TXT");
         s.then(type(answer));
+        if (answer[0] == 'y') s.then(type(" "));  // the key after "Couldn't Create"
         FileCreate();
     }
     EXPECT_TRUE(s.feed().drained());

@@ -231,4 +231,54 @@ TEST(LocationPrompts, APickDeeperThanSixLevelsKeepsItsLastLevels) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(RenameFile, ADirectoryRenamedRebuildsTheDirectoryList) {
+    Program p;
+    p.tree().file("c/SUB/S.TXT", "s");
+    const Outcome r = p.run(to_file_name('8') + "type sub\nkey ENTER\n" +
+                            "key ENTER\n"  // the rename-to list: the root
+                            "type sub2\nkey ENTER\nkey SPACE\n"
+                            "expect 25 20 File Has Been Renamed . . . .\n"
+                            "key SPACE\n" +
+                            kCodePrompt +
+                            // C:\SUB2 stands in the list where C:\SUB stood.
+                            "type 5\n" + kListHelp + "expect 18 4 C:\\SUB2 \n" + "key ESC\n" +
+                            "key ESC\n" + kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().read("c/SUB2/S.TXT"), "s");
+}
+
+TEST(EraseFile, ADirectoryThatIsNotThereErasesNothing) {
+    // The directory prompt ends with a name that does not exist (N twice).
+    // The directory current instead holds files, and none of them may go.
+    Program p;
+    p.tree().file("c/ROOT.TXT", "r");
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 5\n" + kListHelp +
+                            "key ESC\nkey ENTER\n"  // typed prompts; the drive
+                            "type nope\nkey ENTER\ntype n\n"
+                            "type nope\nkey ENTER\ntype n\n"
+                            "key ENTER\nkey ENTER\n"  // no sub-directory, all files
+                            "expect 22 18 There Were No Files Found ! - ESC To Continue\n"
+                            "expect 12 32 ERASE C:\\NOPE\\*.*\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().read("c/ROOT.TXT"), "r");
+}
+
+TEST(FileDirectory, ADeepDirectoryIsListedWithTheDefaultPattern) {
+    // 47 characters of path: with "\*.*" the full name passes the 50 of a
+    // name field, which only the rename needs.
+    Program p;
+    const std::string dir = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
+    p.tree().file("c/" + dir + "/A", "1");
+    p.tree().file("c/BIG.BIN", "");
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 7\n" + kListHelp +
+                            "key DOWN 5\nkey ENTER\nkey PGDN\n"
+                            "expect 13 27 PgUp , PgDn , or ESC To End\n"
+                            "expect 17 4 A \n"
+                            "key ESC\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ TEST(PathBuild, AppendsOneComponentAndCutsTrailingBlanks) {
         {"C:\\DOS", "A", "C:\\DOS\\A", 7},
         {"", "   ", "", -1},
         {"C:\\DOS", "SUB  DIR  ", "C:\\DOS\\SUB  DIR", 14},  // inner blanks stay
+        {"C:\\", "SUB", "C:\\SUB", 5},  // a root's own backslash separates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " + '" + c.part + "'");
