@@ -30,7 +30,7 @@ struct FileDrive {
         pc::video::adapter().set_mode(18);
         SetFactors();
         page = 0;
-        bclr = 0, tclr = 14, htclr = 15, hwin = 11;
+        SetColourRoles();
         lchr = lchr_sv = 28;
         blkchr = ' ';
         mosyn[0] = 'N';

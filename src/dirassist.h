@@ -133,6 +133,7 @@ extern int16_t show_num_save;       // show_num before the erase selection
 int16_t GetVideoMode();
 int16_t SetBestColorGraphicsMode();
 void SetFactors();
+void SetColourRoles();
 void ReStorePalette();
 
 // Text cells, areas and boxes

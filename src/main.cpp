@@ -192,12 +192,7 @@ void start_up() {
     mosyn[1] = 0;
     if (mouse_in_use()) MouseInit();
 
-    border_clr = 7;
-    bclr = 0;
-    tclr = 14;
-    alt_tclr = 10;
-    htclr = 15;
-    hwin = 11;
+    SetColourRoles();
     Set_Dir_Screen();
 }
 

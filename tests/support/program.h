@@ -112,12 +112,7 @@ public:
         pc::video::adapter().set_mode(18);
         SetFactors();
         page = 0;
-        border_clr = 7;
-        bclr = 0;
-        tclr = 14;
-        alt_tclr = 10;
-        htclr = 15;
-        hwin = 11;
+        SetColourRoles();
         lchr = lchr_sv = 28;
         blkchr = ' ';
         mos_sup = 'Y';
