@@ -163,6 +163,13 @@ bool Window::handle(const SDL_Event& e) {
         std::exit(0);
     case SDL_WINDOWEVENT:
         dirty_ = true;
+        // Buttons held when the window loses the focus may come up where it
+        // never hears of it: they count as up, so no wait for a release is
+        // left hanging on them.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input::mouse().held != 0) {
+            input::host_buttons_up(input::mouse().held);
+            return true;
+        }
         return false;
     case SDL_KEYDOWN: {
         const auto k = input::key_from_sdl(e.key.keysym.sym, e.key.keysym.mod);
