@@ -51,15 +51,19 @@ void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, in
         pc::_dos_getfileattr(rec.name, &attrib) == 0) {
         do {
             file_size = rec.size;
-            FileAccumSize(&dir_bytes);
             if (*count >= kListedFiles) {
+                FileAccumSize(&dir_bytes);
                 // FileShow shows count + 1, the file being entered included,
                 // so the count goes up after it. It stops at the largest
                 // 16-bit figure rather than wrap to a negative one.
                 FileShow(kListedFiles);
                 if (*count < INT16_MAX) ++*count;
             } else {
+                // Counted in the space total only when it went in: a path too
+                // long for its row is left out of the list, and of the total.
+                const int16_t before = *count;
                 EnvArray(directory, rec.name, PATH_LEN, count);
+                if (*count != before) FileAccumSize(&dir_bytes);
             }
         } while (pc::_dos_findnext(&rec) == 0);
     }

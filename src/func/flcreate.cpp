@@ -1,11 +1,11 @@
 // FileCreate: the last step of "2=Create File". Makes an empty file under the
 // path in work_str, with no attribute bits. When a file of that name is there
 // (or create-new fails for any other reason) it asks "File Already Exists -
-// Overwrite ?", TAB, "y or n"; n or N leaves the file alone and ends at once,
-// with the question still on the screen; any other key cuts the file to
-// length 0. The result goes into the lower box: "File Created" and the path,
-// then "Press A Key . . . ." and a key; or "Couldn't Create" and the path,
-// without a wait. Every handle opened here is closed again.
+// Overwrite ?", TAB, "y or n"; n, N or ESC leaves the file alone and ends at
+// once, with the question still on the screen; any other key cuts the file
+// to length 0. The result goes into the cleared lower box: "File Created" or
+// "Couldn't Create" and the path, then "Press A Key . . . ." and a key. Every
+// handle opened here is closed again.
 #include <cstring>
 
 #include "dirassist.h"

@@ -87,6 +87,19 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         if (col2 > 0 && *col == col2) idx += env_page / 2;
         return idx;
     };
+    // The page shows the rows' texts; the marks kept beside long paths are
+    // written after them again. The file list has no blank rows between its
+    // files, so the page's lines are consecutive rows.
+    auto show_long_marks = [&]() {
+        for (int16_t line = 0; first_row + line <= last_row; ++line) {
+            const int idx = env_page_num + line;
+            if (idx > show_num || idx >= SHOW_ENTRIES) break;
+            if (!long_mark[idx]) continue;
+            pc::_settextposition(static_cast<int16_t>(first_row + line),
+                                 static_cast<int16_t>(col1 + text_length(showarr[idx])));
+            WrtStrVarLen(kMark, htclr, page, kMarkLen - 1);
+        }
+    };
     auto highlight_top = [&]() {
         ShowItem(first_row, col1, row_at(env_page_num), hwin);
         *row = first_row;
@@ -95,13 +108,22 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
     auto turn_page = [&](int16_t down) {
         env_down = down;
         EnvPage(first_row, last_row, col1, col2, width);
+        show_long_marks();
         highlight_top();
     };
     // A move of the highlight; the line it leaves loses the blanks behind
     // its text (those a mark taken off has left).
+    // The highlight frame reaches into the cell after the text, where a mark
+    // beside a long path is written: after the marks it is drawn again.
+    auto show_long_marks_under_highlight = [&]() {
+        show_long_marks();
+        ShowItem(*row, *col, row_at(current()), hwin);
+    };
     auto move = [&](int16_t how) {
         char* left = row_at(current());
+        const int16_t page_before = env_page_num;
         ItemRowCol(row, col, how, first_row, last_row, col1, col2, width);
+        if (env_page_num != page_before) show_long_marks_under_highlight();
         const int16_t n = static_cast<int16_t>(strnlen(left, PATH_LEN));
         if (text_length(left) > 0) {
             int16_t last = 0;
@@ -225,6 +247,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
                 AlphaPosition(c, first_row, last_row, col1, col2, width);
                 *row = first_row;
                 *col = col1;
+                show_long_marks_under_highlight();
             }
             break;
         }

@@ -331,6 +331,23 @@ TEST(Selection, APathTooLongForTheMarkInItsRowIsMarkedBesideIt) {
     }
 }
 
+TEST(Selection, AMarkBesideALongPathShowsAgainAfterPaging) {
+    const std::string dirs = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDD\\";
+    std::vector<File> files;
+    for (int i = 0; i < 12; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FILE%04d.TXT", i);
+        files.push_back({dirs + name, 10});
+    }
+    ASSERT_EQ(files[0].path.size(), 50u);
+    Selection t(files);
+    t.then(key(keys::Enter)).then(key(keys::PgDn)).then(key(keys::PgUp));
+    t.look([&] { EXPECT_EQ(shown(17, 4, 54), files[0].path + " ***"); }, key(keys::Esc));
+    t.run();
+    EXPECT_EQ(show_num, 0);
+    EXPECT_EQ(row_text(0), files[0].path);
+}
+
 TEST(Selection, LettersJumpAndArrowsMoveWithoutAMouse) {
     Selection t({{"C:\\WORK\\ALPHA.TXT", 1}, {"C:\\WORK\\BRAVO.TXT", 1}, {"C:\\WORK\\DELTA.TXT", 1}},
                 0, /*mouse=*/false);
