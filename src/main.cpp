@@ -677,11 +677,18 @@ Step levels_done() {
 
 Step level_step() {
     put_field(sub_dir, 7, 30, bclr, 28);
-    // After the last entry of sep_dir there is no level left to offer.
-    if (s < SEP_DIR_ENTRIES)
+    // After the last entry of sep_dir there is no level left to offer. The
+    // last entry of a deep path holds all its remaining levels (F\G\H): they
+    // are offered one at a time, since the field edits 30 characters.
+    if (s < SEP_DIR_ENTRIES) {
         StrCopy(sub_dir, sep_dir[s], 1, PATH_LEN, 1);
-    else
+        if (char* more = std::strchr(sub_dir, '\\')) {
+            std::memset(more, ' ', static_cast<std::size_t>(sub_dir + PATH_LEN - more));
+            sub_dir[PATH_LEN] = 0;
+        }
+    } else {
         StrBlank(sub_dir, 1, PATH_LEN);
+    }
     put_field(sub_dir, 7, 30, tclr, 28);
 
     if (pgdn != 0x51) {
@@ -706,6 +713,16 @@ Step level_step() {
     trim_work_str();
     show_drive_directory();
     put_field(sub_dir, 7, 30, bclr, 28);
+    if (s < SEP_DIR_ENTRIES && std::strchr(sep_dir[s], '\\') != nullptr) {
+        // Levels left in this entry: the next one is offered from it.
+        char rest[PATH_BUF];
+        std::strcpy(rest, std::strchr(sep_dir[s], '\\') + 1);
+        StrBlank(sep_dir[s], 1, PATH_LEN);
+        std::memcpy(sep_dir[s], rest, std::strlen(rest));
+        int16_t last = 0;
+        StrTerm(sep_dir[s], PATH_LEN, &last);
+        return Step::level_step;
+    }
     ++s;
     if (s >= SEP_DIR_ENTRIES || field_blank(sep_dir[s], PATH_LEN)) return levels_done();
     return Step::level_step;

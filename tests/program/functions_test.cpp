@@ -281,4 +281,24 @@ TEST(FileDirectory, ADeepDirectoryIsListedWithTheDefaultPattern) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(LocationPrompts, TheLevelsOfADeepPickAreOfferedOneAtATime) {
+    // Nine levels below the first directory, the last four longer than the
+    // 30 characters a field edits when taken together: Enter at every
+    // prompt still ends in the picked directory.
+    Program p;
+    // 46 characters of directory: a file of a 3-character name fits the 50
+    // of a list row.
+    p.tree().file("c/A/B/C/D/E/F/G1234567/H1234567/I1234567/J123/D.T", "d");
+    const Outcome r = p.run(std::string(kCodePrompt) + "type 7\n" + kListHelp +
+                            "key DOWN 10\nkey ENTER\n"
+                            "key ENTER 11\n"  // drive, directory, nine levels
+                            "expect 12 21 Enter From File Name , Wild Cards or ESC\n"
+                            "key ENTER\n"
+                            "expect 17 4 D.T \n"
+                            "key ESC\n" +
+                            kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(p.tree().exists("c/A/B/C/D/E/F/G1234567/H1234567/I1234567/J12"));
+}
+
 }  // namespace
