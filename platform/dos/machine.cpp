@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -180,6 +181,13 @@ Machine::Machine(const Config& cfg) : host_(cfg.drives), trash_(cfg.trash), hand
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
+
+    for (int d = 0; d < kDrives; ++d)
+        if (!host_[d].empty() && host::within_trash(host_[d])) {
+            std::fprintf(stderr, "dirassist: drive %c: (%s) lies in a trash and is not used\n",
+                         'A' + d, host_[d].c_str());
+            host_[d].clear();
+        }
 
     // The start drive holds the start directory (the deepest mapping wins);
     // otherwise the root of the lowest mapped drive from C: up.

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -57,6 +58,29 @@ bool is_trash_entry(int dirfd, const std::string& name, bool drive_root) {
     if (name == "Trash") {
         struct ::stat st;
         return ::fstatat(dirfd, name.c_str(), &st, 0) == 0 && is_home_trash(st);
+    }
+    return false;
+}
+
+bool within_trash(const std::string& host_dir) {
+    char* r = ::realpath(host_dir.c_str(), nullptr);
+    if (!r) return false;
+    const std::string dir = r;
+    std::free(r);
+    if (char* t = ::realpath(home_trash_path().c_str(), nullptr)) {
+        const std::string trash = t;
+        std::free(t);
+        if (dir == trash || (dir.size() > trash.size() && dir.compare(0, trash.size(), trash) == 0 &&
+                             dir[trash.size()] == '/'))
+            return true;
+    }
+    for (std::size_t at = 0; at < dir.size();) {
+        const std::size_t next = dir.find('/', at + 1);
+        const std::string comp = dir.substr(at + 1, next == std::string::npos ? std::string::npos
+                                                                              : next - at - 1);
+        if (volume_trash_name(comp)) return true;
+        if (next == std::string::npos) break;
+        at = next;
     }
     return false;
 }

@@ -29,4 +29,10 @@ bool is_trash_entry(int dirfd, const std::string& name, bool drive_root);
 // Whether a file (as stat() reports it, following links) is the home trash.
 bool is_home_trash(const struct ::stat& st);
 
+// Whether a host directory is a trash or lies inside one: the home trash, or
+// a directory below a ".Trash" / ".Trash-<n>". Such a directory is never a
+// drive: erasing there would move the trash's own files and records about,
+// and the files in it could no longer be restored.
+bool within_trash(const std::string& host_dir);
+
 }  // namespace pc::dos::host

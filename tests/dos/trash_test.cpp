@@ -293,4 +293,26 @@ TEST_F(Trash, HomeTrashInsideADriveIsNotShownNorReachable) {
     fs::remove(home + "/TOTRASH");
 }
 
+TEST_F(Trash, ADirectoryInATrashIsNeverADrive) {
+    // The home trash, a directory inside it, and one below a volume's
+    // .Trash-<uid> are left unmapped; an ordinary directory beside them is
+    // a drive as before.
+    fs::create_directories(TrashHome::trash() + "/files");
+    dostest::Tree t;
+    t.dir("vol/.Trash-1000/files");
+    t.dir("plain");
+    pc::dos::Config cfg;
+    cfg.drives[2] = t.path("plain");
+    cfg.drives[3] = TrashHome::trash();
+    cfg.drives[4] = TrashHome::trash() + "/files";
+    cfg.drives[5] = t.path("vol/.Trash-1000/files");
+    cfg.start_dir = t.path("plain");
+    testing::internal::CaptureStderr();
+    pc::dos::Machine m(cfg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(m.mapped(2));
+    for (int d : {3, 4, 5}) EXPECT_FALSE(m.mapped(d)) << static_cast<char>('A' + d);
+    EXPECT_NE(err.find("drive D: ("), std::string::npos) << err;
+}
+
 }  // namespace
