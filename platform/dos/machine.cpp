@@ -411,6 +411,24 @@ std::optional<EntryInfo> Machine::info(int rootfd, int dirfd, const std::string&
 
 // ---- path resolution ------------------------------------------------------------
 
+namespace {
+
+// A typed component that DOS cuts to 8.3 (LONGNAMEX.TXT to LONGNAME.TXT)
+// while the directory holds a host entry of exactly the typed name: the
+// user means that entry (it shows under a generated name), and the cut name
+// would reach a different file, or make one beside it. Such a name is
+// refused rather than followed to the wrong file.
+template <class Listing, class Name>
+bool cut_misses_typed(const Listing& l, const std::string& typed, const std::string& cut,
+                      const Name* hit) {
+    if (strcasecmp(typed.c_str(), cut.c_str()) == 0) return false;  // taken as typed
+    for (const auto& n : l.names)
+        if (strcasecmp(n.host.c_str(), typed.c_str()) == 0) return hit == nullptr || n.host != hit->host;
+    return false;
+}
+
+}  // namespace
+
 Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, bool dir_op) {
     if (path.empty() || path.size() > kMaxPath) return fail<Where>(Err::PathNotFound);
     Where w;
@@ -445,6 +463,9 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
     }
 
     std::vector<std::string> comps = absolute ? std::vector<std::string>{} : cwd_[w.drive];
+    // What was typed for each component taken from the path (empty for the
+    // ones of the current directory), to tell a cut name from a typed one.
+    std::vector<std::string> typed_of(comps.size());
     bool last_is_name = false;
     for (std::size_t i = 0; i < typed.size(); ++i) {
         bool last = i + 1 == typed.size();
@@ -452,26 +473,36 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
         if (!cut) return fail<Where>(last && !dir_op ? Err::FileNotFound : Err::PathNotFound);
         if (*cut == ".") { last_is_name = false; continue; }
         if (*cut == "..") {
-            if (!comps.empty()) comps.pop_back();  // never above the root
+            if (!comps.empty()) {  // never above the root
+                comps.pop_back();
+                typed_of.pop_back();
+            }
             last_is_name = false;
             continue;
         }
         comps.push_back(*cut);
+        typed_of.push_back(typed[i]);
         last_is_name = true;
     }
     (void)last_is_name;
+    std::string typed_leaf;
     if (!comps.empty()) {
         w.leaf = comps.back();
+        typed_leaf = typed_of.back();
         comps.pop_back();
+        typed_of.pop_back();
     }
 
     w.root = host::Fd(host::open_root(host_[w.drive]));
     if (!w.root.ok()) return fail<Where>(Err::NotReady);
     w.dir = host::Fd(host::open_beneath(w.root.get(), "", O_RDONLY | O_DIRECTORY));
     if (!w.dir.ok()) return fail<Where>(Err::NotReady);
-    for (const auto& c : comps) {
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const std::string& c = comps[i];
         auto l = listing(w.root.get(), w.dir.get(), w.rel);
         const auto* n = l->find(c);
+        if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
+            return fail<Where>(Err::PathNotFound);
         if (!n) return fail<Where>(Err::PathNotFound);
         std::string rel = join_rel(w.rel, n->host);
         host::Fd next(host::open_beneath(w.root.get(), rel, O_RDONLY | O_DIRECTORY));
@@ -481,7 +512,11 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
         w.comps.push_back(c);
     }
     w.list = listing(w.root.get(), w.dir.get(), w.rel);
-    if (!w.leaf.empty() && !pattern) w.entry = w.list->find(w.leaf);
+    if (!w.leaf.empty() && !pattern) {
+        w.entry = w.list->find(w.leaf);
+        if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
+            return fail<Where>(dir_op ? Err::PathNotFound : Err::AccessDenied);
+    }
     struct ::stat st;
     if (w.entry && host::stat_at(w.dir.get(), w.entry->host, st) < 0) w.entry = nullptr;  // gone
     return {std::move(w)};
