@@ -3,7 +3,8 @@
 // main screen, the list in two columns in the lower box, and on row 29
 // "Now Removing Files:" with the path being removed. A file that is gone
 // leaves a blank row and the list is drawn again without it; a file DOS
-// refuses to delete (read-only, already gone) stays in the list, silently.
+// refuses to delete (read-only, already gone, no trash for it) stays in the
+// list, and at the end "Files Not Removed: n" waits for a key.
 // The caller asks for the confirmation and restores drive and directory.
 #include <cstring>
 
@@ -60,6 +61,7 @@ void RemoveFile() {
     WrtStrVarLen(kRemoving, htclr, page, static_cast<int16_t>(sizeof kRemoving - 2));
 
     const int16_t last_row = show_num < SHOW_ENTRIES - 1 ? show_num : static_cast<int16_t>(SHOW_ENTRIES - 1);
+    int16_t kept = 0;  // listed files that are still there
     for (int16_t r = 0; r <= last_row; ++r) {
         char* path = showarr[r];
         if (blank_text(path, PATH_LEN)) continue;
@@ -72,12 +74,35 @@ void RemoveFile() {
 
         // A row with a wildcard or a selection mark in it names no single
         // file: it is never handed to the delete.
-        if (std::strpbrk(path, "*?")) continue;
-        if (pc::remove(path) != 0) continue;
+        if (std::strpbrk(path, "*?") || pc::remove(path) != 0) {
+            ++kept;
+            continue;
+        }
 
         StrBlank(path, 1, PATH_LEN);
         ClrArea(29, 24, bclr, 53);
         show_list();
     }
     ClrArea(29, 4, bclr, 74);
+
+    // Files DOS refused (read-only, gone, or no trash would take them) stay
+    // in the list on the screen; the count of them waits for a key, so that
+    // the erase does not end looking as if it had removed them all.
+    if (kept > 0) {
+        char message[64] = "Files Not Removed: ";
+        char number[8];
+        pc::itoa(kept, number, 10);
+        std::strcat(message, number);
+        std::strcat(message, " - Press A Key . . . .");
+        InpMes(29, 0, message);
+        MouseCursorOn();
+        MouseGetStatus();
+        MouseCursorOff();
+        if (m2 != 0) {
+            MouseRelease();
+        } else if (pc::getch() == 0) {
+            pc::getch();
+        }
+        ClrArea(29, 4, bclr, 74);
+    }
 }

@@ -67,7 +67,11 @@ TEST(RemoveFile, DeletesTheListedFilesAndKeepsTheOneDosRefuses) {
 
     {
         Watch w(s);
+        std::string kept_message;
+        s.then(progtest::after_look(
+            [&] { kept_message = Session::text(29, 20, 42); }, progtest::type(" ")));
         RemoveFile();
+        EXPECT_EQ(kept_message, "Files Not Removed: 1 - Press A Key . . . .");
         EXPECT_TRUE(w.label);
         // Each path on row 29 while it goes (the longer one that stayed
         // does not show through the next); after A is gone the list starts
@@ -162,7 +166,9 @@ TEST(RemoveFile, NeverHandsAMarkOrAWildcardToTheDelete) {
     s.tree().file("c/WORK/B.TXT", "x");
     location("WORK", "");
     list({"C:\\WORK\\A.TXT ***", "C:\\WORK\\*.TXT", "C:\\WORK\\B.TXT"});
+    s.then(progtest::type(" "));  // "Files Not Removed: 2"
     RemoveFile();
+    EXPECT_TRUE(s.feed().drained());
     EXPECT_TRUE(s.tree().exists("c/WORK/A.TXT"));
     EXPECT_FALSE(s.tree().exists("c/WORK/B.TXT"));
     EXPECT_EQ(row_text(0), "C:\\WORK\\A.TXT ***");
