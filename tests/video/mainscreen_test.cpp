@@ -1,4 +1,4 @@
-// A whole main screen drawn the way the program draws it (fills, window
+// A whole main screen drawn by the program's operations (fills, window
 // frames, labels through the video BIOS, framed messages, highlight boxes
 // drawn and erased, areas erased to the background) and read back as text.
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dirassist.h"
 #include "hooks.h"
 #include "pc/graph.h"
-#include "pc/regs.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
 
@@ -17,82 +17,31 @@ namespace {
 
 using namespace pc;
 
-void bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS r{};
-    r.x.ax = ax;
-    r.x.bx = bx;
-    r.x.cx = cx;
-    r.x.dx = dx;
-    int86(0x10, &r, &r);
-}
-
-// Character by character at the BIOS cursor, moving it after each one.
+// The program's own operations draw: its main screen, its writers, its
+// erased areas, frames and framed messages.
 void write_text(int row, int col, const std::string& s, int colour) {
     _settextposition(static_cast<short>(row), static_cast<short>(col));
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        bios(0x0900 | static_cast<uint8_t>(s[i]), static_cast<uint16_t>(colour), 1);
-        bios(0x0200, 0, 0, static_cast<uint16_t>((row - 1) << 8 | (col + static_cast<int>(i))));
-    }
-}
-
-struct Rect {
-    short x1, y1, x2, y2;
-};
-// The rectangle of a text of len characters at (row, col): two pixels left of
-// its first cell to the first pixel column after it, the cell's last line out.
-Rect text_rect(int row, int col, int len) {
-    const short x1 = static_cast<short>(8 * (col - 1) - 2), y1 = static_cast<short>(16 * (row - 1));
-    return {x1, y1, static_cast<short>(x1 + 8 * len + 2), static_cast<short>(y1 + 14)};
+    WrtRun(s.c_str(), static_cast<int16_t>(colour), page, static_cast<int16_t>(s.size() - 1));
 }
 
 void erase_cells(int row, int col, int count) {
-    const Rect r = text_rect(row, col, count - 1);
-    _setviewport(r.x1, r.y1, r.x2, r.y2);
-    _setcolor(0);
-    _clearscreen(_GVIEWPORT);
-    _setviewport(0, 0, 639, 479);
+    ClrArea(static_cast<int16_t>(row), static_cast<int16_t>(col), bclr, static_cast<int16_t>(count));
 }
 
-void framed(int row, int col, const std::string& text, int text_colour, int frame_colour) {
-    if (text_colour >= 0) write_text(row, col, text, text_colour);
-    const Rect r = text_rect(row, col, static_cast<int>(text.size()));
-    _setcolor(static_cast<short>(frame_colour));
-    _rectangle(_GBORDER, r.x1, r.y1, r.x2, r.y2);
+void framed(int row, int col, const std::string& text, int frame_colour) {
+    ShowItem(static_cast<int16_t>(row), static_cast<int16_t>(col), text.c_str(),
+             static_cast<int16_t>(frame_colour));
 }
 
-void message(int row, const std::string& text) {
-    framed(row, (80 - static_cast<int>(text.size())) / 2 + 1, text, 15, 11);
-}
-
-struct Label {
-    int row, col;
-    const char* text;
-    int colour;
-};
-const Label kLabels[] = {
-    {3, 29, "DOS Directory Assistance", 15}, {3, 61, "Function Code", 11},
-    {4, 61, "0=Make Directory", 14},         {5, 4, "Drive Designation:", 10},
-    {5, 61, "1=Make Sub Dir", 14},           {6, 4, "Directory Name:", 10},
-    {6, 61, "2=Create File", 14},            {7, 4, "Sub Directory Name:", 10},
-    {7, 61, "3=Remove Dir", 14},             {8, 61, "4=Remove Sub Dir", 14},
-    {9, 4, "File Name:", 14},                {9, 61, "5=Erase A File", 14},
-    {10, 4, "New File Size:", 14},           {10, 61, "6=File Resize", 14},
-    {11, 61, "7=File Directory", 14},        {12, 61, "8=File Rename", 14},
-    {15, 3, "Current Directory:", 15},       {15, 61, "Files Found:", 15},
-};
+void message(int row, const std::string& text) { InpMes(static_cast<int16_t>(row), 0, text.c_str()); }
 
 void main_screen() {
     ASSERT_EQ(_setvideomode(_VRES16COLOR), 30);
-    _setbkcolor(0);
-    _clearscreen(_GCLEARSCREEN);
-    _setcolor(7);
-    _rectangle(_GFILLINTERIOR, 0, 0, 639, 479);
-    _setcolor(0);
-    _rectangle(_GFILLINTERIOR, 10, 10, 629, 469);
-    _setcolor(11);
-    _rectangle(_GBORDER, 15, 15, 624, 222);
-    _rectangle(_GBORDER, 15, 242, 624, 446);
-    for (const auto& l : kLabels) write_text(l.row, l.col, l.text, l.colour);
+    SetFactors();
+    SetColourRoles();
+    page = 0;
+    lchr = lchr_sv = 28;
+    Set_Dir_Screen();
 }
 
 // A row of the main screen: the grey border fills the first and the last
@@ -157,10 +106,10 @@ TEST_F(MainScreen, ErasedMessagesHighlightsAndOverwrittenTextLeaveNothingBehind)
     const std::string items[] = {"C:\\", "C:\\DOS", "C:\\WORK\\PROJECTS", "C:\\gypsy\\jq"};
     for (int i = 0; i < 4; ++i) write_text(17 + i, 4, items[i], 14);
     for (int i = 0; i < 4; ++i) {
-        framed(17 + i, 4, items[i], -1, 11);
-        framed(17 + i, 4, items[i], -1, 0);
+        framed(17 + i, 4, items[i], 11);
+        framed(17 + i, 4, items[i], 0);
     }
-    framed(19, 4, items[2], -1, 11);
+    framed(19, 4, items[2], 11);
     // Text over longer text, a field erased by writing blanks, a text erased
     // by writing it in the background colour, an erased status line.
     write_text(6, 30, "LONGDIRECTORYNAME", 14);
