@@ -101,6 +101,10 @@ TEST_F(Installed, TheManualPageIsLintCleanRendersWithoutWarningsAndCoversTheProg
     const auto lint = run({"mandoc", "-T", "lint", "-W", "all", page});
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.out + lint.err, "");
+    // The whatis line the manual database takes from the NAME section.
+    const auto whatis = run({"lexgrog", page});
+    EXPECT_EQ(whatis.status, 0);
+    EXPECT_NE(whatis.out.find(": \"dirassist - "), std::string::npos) << whatis.out;
     const auto man = run({"man", "--warnings", "-E", "UTF-8", "-l", page},
                          {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"MAN_KEEP_FORMATTING", std::nullopt}});
     EXPECT_EQ(man.status, 0);
