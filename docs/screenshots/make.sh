@@ -7,6 +7,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${1:-$here/../../build/dirassist}
 case $bin in /*) ;; *) bin=$PWD/$bin ;; esac
+export TZ=UTC  # the listing shows the dates as made here
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
@@ -33,5 +34,5 @@ file TOOLS/EDIT.COM 19145 01 00
 # this one, which lies outside drive C:, so the program starts in C:\.
 cd "$here"
 env -u DIRASSIST_ADAPTER -u DIRASSIST_DISPLAY -u DIRASSIST_EXIT_REPORT -u DIRASSIST_MOUSE \
-    DIRASSIST_DRIVE_C="$tree" DIRASSIST_TRASH=off XDG_CONFIG_HOME=/nonexistent TZ=UTC \
+    DIRASSIST_DRIVE_C="$tree" DIRASSIST_TRASH=off XDG_CONFIG_HOME=/nonexistent \
     "$bin" --script screenshots.script
