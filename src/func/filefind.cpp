@@ -58,12 +58,14 @@ void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, in
                 // 16-bit figure rather than wrap to a negative one.
                 FileShow(kListedFiles);
                 if (*count < INT16_MAX) ++*count;
+                if (files_unlisted < INT16_MAX) ++files_unlisted;
             } else {
                 // Counted in the space total only when it went in: a path too
                 // long for its row is left out of the list, and of the total.
                 const int16_t before = *count;
                 EnvArray(directory, rec.name, PATH_LEN, count);
                 if (*count != before) FileAccumSize(&dir_bytes);
+                else if (files_unlisted < INT16_MAX) ++files_unlisted;
             }
         } while (pc::_dos_findnext(&rec) == 0);
     }
