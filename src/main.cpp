@@ -528,6 +528,10 @@ Step resize() {
         put_text(27, 35, work_str, htclr);
         InpMes(28, 0, "Press A Key . . . .");
         wait_key(15, 40);
+        // Row 28 reaches two pixel lines below the lower window cleared
+        // next: the message's frame and the tail of its "y" stood there.
+        // The box line below them stays.
+        SetArea(18, 444, 621, 445, bclr);
     } else {
         file_size = static_cast<uint32_t>(pc::filelength(fh));
         put_text(19, 25, "Current Size Is:", tclr);
