@@ -402,7 +402,10 @@ std::optional<EntryInfo> Machine::info(int rootfd, int dirfd, const std::string&
     bool dir = S_ISDIR(st.st_mode);
     e.attr = dir ? kDirectory : kArchive;
     if (!host.empty() && host[0] == '.') e.attr |= kHidden;
-    if (read_only(st)) e.attr |= kReadOnly;
+    // Read-only is a file's attribute: a directory the user cannot write is
+    // still listed and entered, and what is refused inside it fails with
+    // the host's own error.
+    if (!dir && read_only(st)) e.attr |= kReadOnly;
     if (!dir) e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     dos_time(st.st_mtim.tv_sec, e.time, e.date);
     if (st_out) *st_out = st;
