@@ -157,3 +157,9 @@ void int13(const REGS& in, REGS& out, SREGS&) {
 bool drive_ready(int drive) { return dos::machine().ready(drive - 1); }
 
 }  // namespace pc::hooks
+
+namespace pc {
+
+std::string trash_refusal() { return dos::machine().take_trash_refusal(); }
+
+}  // namespace pc

@@ -608,6 +608,7 @@ Err Machine::unlink(const std::string& path) {
     // moved there stays, and the delete is refused (access denied).
     int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
+    if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
     return rc < 0 ? from_errno(-rc) : Err::None;
 }
@@ -905,6 +906,32 @@ std::unique_ptr<Machine>& slot() {
     return m;
 }
 }  // namespace
+
+namespace {
+
+// The top of the host file system that holds `dir`: the highest directory
+// above it on the same device.
+std::string volume_top(std::string dir) {
+    struct ::stat st;
+    if (dir.empty() || host::stat_path(dir, st) < 0) return dir;
+    while (dir != "/") {
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) break;
+        const std::string up = slash == 0 ? "/" : dir.substr(0, slash);
+        struct ::stat ust;
+        if (host::stat_path(up, ust) < 0 || ust.st_dev != st.st_dev) break;
+        dir = up;
+    }
+    return dir;
+}
+
+}  // namespace
+
+std::string Machine::take_trash_refusal() {
+    std::string volume = volume_top(trash_refused_);
+    trash_refused_.clear();
+    return volume;
+}
 
 Machine& machine() {
     auto& m = slot();

@@ -8,6 +8,7 @@
 // the list had no row for (files_unlisted) count among them.
 // The caller asks for the confirmation and restores drive and directory.
 #include <cstring>
+#include <string>
 
 #include "dirassist.h"
 
@@ -85,6 +86,15 @@ void RemoveFile() {
         show_list();
     }
     ClrArea(29, 4, bclr, 74);
+    // Files no trash would take are refused like any other delete; one line
+    // on the host's error stream per erase says why, and what to do about it.
+    const std::string volume = pc::trash_refusal();
+    if (!volume.empty()) {
+        const std::string note = "files on " + volume +
+                                 " were not erased: no trash takes them there; "
+                                 "DIRASSIST_TRASH=off deletes for good";
+        pc::host_note(note.c_str());
+    }
     // Matched files the list had no row for stay as well, and are counted
     // with them (the caller sets files_unlisted to 0 when the user marked
     // the files to go).
