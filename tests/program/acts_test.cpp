@@ -65,6 +65,16 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 // ---------------------------------------------------------------- the right files
 
+// Files F000 to F<n-1> of `bytes` bytes each in c/BIG.
+void big_directory(const Program& p, int n, std::size_t bytes) {
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c/BIG/F%03d", i);
+        p.tree().file(name, std::string(bytes, 'x'));
+    }
+}
+
+
 TEST(Acts, EscAtTheSubDirectoryPromptErasesTheDirectoryField) {
     Program p;
     p.tree().file("c/WORK/A.TXT", "a");
@@ -99,13 +109,7 @@ TEST(Acts, AnEraseCountsTheMatchedFilesItLeftBehind) {
         std::size_t left;
     } cases[] = {
         {"301 files: two beyond the 299 rows",
-         [](const Program& p) {
-             for (int i = 0; i < 301; ++i) {
-                 char name[16];
-                 std::snprintf(name, sizeof name, "c/BIG/F%03d", i);
-                 p.tree().file(name, "x");
-             }
-         },
+         [](const Program& p) { big_directory(p, 301, 1); },
          "type 5\nkey DOWN\nkey ENTER\nkey PGDN\n", "c/BIG", 2},
         {"a path too long for a row",
          [](const Program& p) {
@@ -139,11 +143,7 @@ TEST(Acts, MarkedFilesAloneAreErasedWithoutACountOfTheRest) {
     // "not removed".
     Program p;
     p.env("DIRASSIST_TRASH", "off");
-    for (int i = 0; i < 301; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "c/BIG/F%03d", i);
-        p.tree().file(name, "x");
-    }
+    big_directory(p, 301, 1);
     const Outcome r = p.run(std::string(kCodePrompt) +
                             "type 5\nkey DOWN\nkey ENTER\nkey PGDN\n"
                             "key ENTER\nkey ESC\n" +
@@ -257,15 +257,6 @@ TEST(Acts, FilesNoTrashTakesAreExplainedOnceOnTheStandardError) {
 }
 
 // ---------------------------------------------------------------- figures and drawing
-
-// Files F000 to F<n-1> of `bytes` bytes each in c/BIG.
-void big_directory(const Program& p, int n, std::size_t bytes) {
-    for (int i = 0; i < n; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "c/BIG/F%03d", i);
-        p.tree().file(name, std::string(bytes, 'x'));
-    }
-}
 
 TEST(Acts, TheSpaceOfTheOverflowFilesIsCountedFileByFile) {
     Program p;
