@@ -68,7 +68,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 // Files F000 to F<n-1> of `bytes` bytes each in c/BIG.
 void big_directory(const Program& p, int n, std::size_t bytes) {
     for (int i = 0; i < n; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "c/BIG/F%03d", i);
         p.tree().file(name, std::string(bytes, 'x'));
     }
@@ -372,7 +372,7 @@ TEST(Acts, TheScanNamesOnlyDirectoriesWhoseSubdirectoriesWentUnread) {
         SCOPED_TRACE(with_subs ? "every directory has one below" : "none has one below");
         Program p;
         for (int i = 0; i < 76; ++i) {
-            char name[24];
+            char name[32];
             std::snprintf(name, sizeof name, with_subs ? "c/D%02d/S" : "c/D%02d", i);
             p.tree().dir(name);
         }
