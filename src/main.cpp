@@ -88,6 +88,13 @@ void put_field(const char* field, int16_t row, int16_t col, int16_t colour, int1
     WrtRun(field, colour, page, static_cast<int16_t>(cells - 1));
 }
 
+// Erases the 30 cells of a location field at (row, 30): the levels shown
+// there may be longer than the field's text now is.
+void erase_field(int16_t row) {
+    static const char blanks[] = "                              ";
+    put_field(blanks, row, 30, bclr, 30);
+}
+
 void clear_message_lines() {
     ClrArea(12, 13, bclr, 49);
     ClrArea(13, 13, bclr, 54);
@@ -299,7 +306,8 @@ Step dispatch() {
     env_switch = 0;
     show_num = 0;
     pgdn = 0;
-    dir_change = 0;
+    // dir_change is kept: a directory made or removed since the list was
+    // built has the list rebuilt before it is shown again.
     return Step::redispatch;
 }
 
@@ -316,6 +324,16 @@ Step list_selection() {
     dos_func_code_sav[0] = dos_func_code[0];
     dos_func_code_sav[1] = 0;
     dos_func_code[0] = '9';
+    if (dir_change == 1) {
+        // A directory was made or removed at the prompts since the list was
+        // built (during any function): the list shows the tree as it is.
+        ClrArea(29, 4, bclr, 74);
+        rescan(cur_drv_no);
+        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+        SetDosEnv();
+        ClrArea(29, 19, bclr, 45);
+        dir_change = 0;
+    }
     EnvShowBuild();
     env_page_num = 0;
     ShowDir();
@@ -443,6 +461,9 @@ Step erase_search() {
         ShowCopySelect(17, 27, 4, 0, 50, &env_page_num, &rw, &cl);
         dos_func_code[0] = '5';
     }
+    // Marked files are what the user chose: the files the list had no row
+    // for are then not files the erase left behind.
+    if (show_num != show_num_save) files_unlisted = 0;
     CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
     std::strcpy(work_str, buffer);
     if (show_num == show_num_save) {
@@ -518,18 +539,24 @@ Step resize() {
         put_text(27, 35, work_str, htclr);
         InpMes(28, 0, "Press A Key . . . .");
         wait_key(15, 40);
+        // Row 28 reaches two pixel lines below the lower window cleared
+        // next: the message's frame and the tail of its "y" stood there.
+        // The box line below them stays.
+        SetArea(18, 444, 621, 445, bclr);
     } else {
         file_size = static_cast<uint32_t>(pc::filelength(fh));
         put_text(19, 25, "Current Size Is:", tclr);
         put_text(19, 48, pc::ultoa(file_size, number, 10), htclr);
-        file_size = static_cast<uint32_t>(pc::atol(fl_size));
+        // The size as the field is read ("12ab" is 12, "abc" and blanks 0):
+        // what is shown is what the file is cut or extended to.
+        const int32_t wanted = pc::atol(fl_size);
+        file_size = static_cast<uint32_t>(wanted);
         put_text(23, 25, "File Size Will Be:", tclr);
-        put_text(23, 48, fl_size, htclr);
+        put_text(23, 48, pc::ltoa(wanted, number, 10), htclr);
         InpMes(27, 0, "ESC To Terminate - Any Key To Continue");
         if (!wait_key(15, 40)) {
             // A size beyond what a DOS file can hold is refused like any
             // other length DOS cannot set.
-            const int32_t wanted = pc::atol(fl_size);
             const bool set = wanted >= 0 && pc::chsize(fh, wanted) == 0;
             put_text(25, 25, set ? "New File Size Is:" : "File Size Not Changed:", tclr);
             put_text(25, 48, pc::ultoa(static_cast<uint32_t>(pc::filelength(fh)), number, 10),
@@ -552,9 +579,11 @@ Step file_directory() {
         dir_path[3] = 0;
     }
     show_num = 0;
-    enter_dir_path();
+    const bool entered = enter_dir_path();
     std::strcpy(buffer, work_str);
-    FuncFile(searchfile);
+    // A directory that could not be entered finds nothing, as for the
+    // erase: the directory current instead is not the one the field names.
+    FuncFile(entered ? searchfile : ":");
     std::strcpy(work_str, buffer);
     CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
     ShowDir();
@@ -687,7 +716,7 @@ Step levels_done() {
 }
 
 Step level_step() {
-    put_field(sub_dir, 7, 30, bclr, 28);
+    erase_field(7);
     // After the last entry of sep_dir there is no level left to offer. The
     // last entry of a deep path holds all its remaining levels (F\G\H): they
     // are offered one at a time, since the field edits 30 characters.
@@ -707,10 +736,13 @@ Step level_step() {
         clear_message_lines();
         if (cancelled()) {
             StrBlank(sub_dir, 1, PATH_LEN);
-            put_field(sub_dir, 7, 30, bclr, 28);
+            erase_field(7);
             StrCopy(work_str, dr_spec, 1, 2, 1);
             StrCopy(dir_path, dr_spec, 1, 2, 1);
             DriveDirSub(dir_path, dr_spec, search_dir, sub_dir, PATH_LEN, PATH_LEN);
+            // The directory prompt starts again from an empty field: the
+            // name it showed goes too, or Enter would take the root under it.
+            erase_field(6);
             pgdn = 0;
             return Step::directory_prompt;
         }
@@ -723,7 +755,7 @@ Step level_step() {
     PathBuild(exec_dir, sub_dir, PATH_LEN);
     trim_work_str();
     show_drive_directory();
-    put_field(sub_dir, 7, 30, bclr, 28);
+    erase_field(7);
     if (s < SEP_DIR_ENTRIES && std::strchr(sep_dir[s], '\\') != nullptr) {
         // Levels left in this entry: the next one is offered from it.
         char rest[PATH_BUF];

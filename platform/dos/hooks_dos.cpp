@@ -164,3 +164,9 @@ uint16_t open_settings_file(const char* name, uint16_t* handle) {
 }
 
 }  // namespace pc::hooks
+
+namespace pc {
+
+std::string trash_refusal() { return dos::machine().take_trash_refusal(); }
+
+}  // namespace pc

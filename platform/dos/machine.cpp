@@ -409,7 +409,10 @@ std::optional<EntryInfo> Machine::info(int rootfd, int dirfd, const std::string&
     bool dir = S_ISDIR(st.st_mode);
     e.attr = dir ? kDirectory : kArchive;
     if (!host.empty() && host[0] == '.') e.attr |= kHidden;
-    if (read_only(st)) e.attr |= kReadOnly;
+    // Read-only is a file's attribute: a directory the user cannot write is
+    // still listed and entered, and what is refused inside it fails with
+    // the host's own error.
+    if (!dir && read_only(st)) e.attr |= kReadOnly;
     if (!dir) e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     dos_time(st.st_mtim.tv_sec, e.time, e.date);
     if (st_out) *st_out = st;
@@ -612,6 +615,7 @@ Err Machine::unlink(const std::string& path) {
     // moved there stays, and the delete is refused (access denied).
     int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
+    if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
     return rc < 0 ? from_errno(-rc) : Err::None;
 }
@@ -925,6 +929,32 @@ std::unique_ptr<Machine>& slot() {
     return m;
 }
 }  // namespace
+
+namespace {
+
+// The top of the host file system that holds `dir`: the highest directory
+// above it on the same device.
+std::string volume_top(std::string dir) {
+    struct ::stat st;
+    if (dir.empty() || host::stat_path(dir, st) < 0) return dir;
+    while (dir != "/") {
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) break;
+        const std::string up = slash == 0 ? "/" : dir.substr(0, slash);
+        struct ::stat ust;
+        if (host::stat_path(up, ust) < 0 || ust.st_dev != st.st_dev) break;
+        dir = up;
+    }
+    return dir;
+}
+
+}  // namespace
+
+std::string Machine::take_trash_refusal() {
+    std::string volume = volume_top(trash_refused_);
+    trash_refused_.clear();
+    return volume;
+}
 
 Machine& machine() {
     auto& m = slot();

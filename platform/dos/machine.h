@@ -107,6 +107,10 @@ public:
     Result<uint16_t> write(uint16_t h, const void* buf, uint16_t n);  // n = 0 sets the length
     Result<uint32_t> seek(uint16_t h, int32_t off, uint8_t whence);
     int open_handles() const;
+    // The volume (the top of its host file system) of the last file since
+    // the previous call that a delete left in place because no trash would
+    // take it; empty when there was none.
+    std::string take_trash_refusal();
 
     // Find first / next into a DTA record (at least 43 bytes).
     Err find_first(const std::string& pattern, uint16_t mask, uint8_t* dta);
@@ -141,6 +145,7 @@ private:
     std::array<std::string, kDrives> host_;
     bool trash_ = false;
     std::string config_dir_;
+    std::string trash_refused_;  // host directory of the last file no trash took
     std::array<std::vector<std::string>, kDrives> cwd_;
     int cur_drive_ = 2;
     std::vector<Handle> handles_;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "pc/regs.h"
 
@@ -160,5 +161,10 @@ int flushall();
 // line break to the host's standard error only: never through the DOS
 // console, so the screen stays as it is and nothing waits.
 void host_note(const char* text);
+
+// The host volume (the top directory of its file system) of a file that a
+// delete since the previous call left in place because no trash would take
+// it, or an empty text when there was none.
+std::string trash_refusal();
 
 }  // namespace pc
