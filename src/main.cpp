@@ -215,16 +215,19 @@ void start_up() {
 
 // ---------------------------------------------------------------- the loop
 
+// The directory list of the drive on show is built again, with the notice.
+void rebuild_list() {
+    ClrArea(29, 4, bclr, 74);
+    rescan(cur_drv_no);
+    ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+    SetDosEnv();
+    ClrArea(29, 19, bclr, 45);
+    StrBlank(search_dir, 1, PATH_LEN);
+}
+
 Step loop_top() {
-    // Directories changed on the host bring the same rebuild as the program's own.
-    const bool host_changed = pc::_dos_dirschanged() != 0;
-    if (host_changed || (dir_change == 1 && drive_no == static_cast<uint16_t>(cur_drv_no))) {
-        ClrArea(29, 4, bclr, 74);
-        rescan(cur_drv_no);
-        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
-        SetDosEnv();
-        ClrArea(29, 19, bclr, 45);
-        StrBlank(search_dir, 1, PATH_LEN);
+    if (dir_change == 1 && drive_no == static_cast<uint16_t>(cur_drv_no)) {
+        rebuild_list();
         dir_change = 0;
     }
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
@@ -234,6 +237,9 @@ Step loop_top() {
 }
 
 Step field_reset() {
+    // Directories made, removed or renamed on the host since the list was
+    // built: it is built again before the function code is asked for.
+    if (pc::_dos_dirschanged() != 0) rebuild_list();
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     clear_lower_window();
     read_cwd(old_drive, path_hold);
