@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "input/keys.h"
 #include "video/cp437.h"
 
 namespace pc::dos {
@@ -30,51 +31,14 @@ unsigned char up437(unsigned char c) {
     return c;
 }
 
-// The code page 437 byte of a code point from 80h up, 0 when it has none.
-unsigned char cp437_of(char32_t cp) {
-    static const auto table = [] {
-        std::array<std::pair<char32_t, unsigned char>, 128> t{};
-        for (unsigned c = 0x80; c <= 0xFF; ++c)
-            t[c - 0x80] = {video::cp437_to_unicode(static_cast<uint8_t>(c)), static_cast<unsigned char>(c)};
-        std::sort(t.begin(), t.end());
-        return t;
-    }();
-    auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, unsigned char>{cp, 0});
-    return it != table.end() && it->first == cp ? it->second : 0;
-}
-
-// One code point of well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF) at s[i], advancing i; nothing for a bad sequence.
-std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { ++i; return b; }
-    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (len == 0 || b >= 0xF5 || i + len > s.size()) return std::nullopt;
-    char32_t cp = b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        unsigned char c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    i += len;
-    return cp;
-}
-
 // A host name as code page 437 bytes, each character upper-cased where the
-// code page has the capital; nothing when it is not UTF-8 or holds a
-// character from 80h up that the code page lacks. ASCII bytes stay as they
-// are (the callers judge them).
+// code page has the capital; nothing when it is not valid UTF-8 or holds a
+// character the code page has no printable code for.
 std::optional<std::string> to_cp437_upper(std::string_view host) {
+    auto codes = input::cp437_from_utf8(host);
+    if (!codes) return std::nullopt;
     std::string r;
-    for (std::size_t i = 0; i < host.size();) {
-        auto cp = next_utf8(host, i);
-        if (!cp) return std::nullopt;
-        unsigned char c = *cp < 0x80 ? static_cast<unsigned char>(*cp) : cp437_of(*cp);
-        if (c == 0) return std::nullopt;
-        r += static_cast<char>(up437(c));
-    }
+    for (uint8_t c : *codes) r += static_cast<char>(up437(c));
     return r;
 }
 }  // namespace
