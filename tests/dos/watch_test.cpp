@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#define NEEDS_INOTIFY() \
+    if (!dostest::inotify_works()) GTEST_SKIP() << "inotify is not available here: the watch cannot be tested"
+
 // C:\ holds A (with A\B), C, the file F.TXT, a link LA to A and the
 // directory U, which the list leaves out (as a directory beyond the list's
 // room would be).
@@ -37,6 +40,7 @@ struct Listed {
 }  // namespace
 
 TEST(Watch, HostChangesBetweenTwoLoopTops) {
+    NEEDS_INOTIFY();
     struct { const char* what; std::function<void(const Tree&)> change; bool counts; } cases[] = {
         {"nothing", [](const Tree&) {}, false},
         {"a directory made in the root", [](const Tree& t) { t.dir("c/NEW"); }, true},
@@ -72,6 +76,7 @@ TEST(Watch, HostChangesBetweenTwoLoopTops) {
 // program's own changes count too, and a new watch (after the rebuild)
 // forgets what the old one saw.
 TEST(Watch, OneReportPerLoopTopAndANewWatchStartsAfresh) {
+    NEEDS_INOTIFY();
     Listed l;
     l.t.dir("c/N1");
     ASSERT_EQ(l.m->mkdir("C:\\A\\N2"), Err::None);
@@ -99,6 +104,7 @@ TEST(Watch, OneReportPerLoopTopAndANewWatchStartsAfresh) {
 // A full list: the root and 190 directories are watched, the 191st of the
 // list as well as the first; a directory the list had no room for is not.
 TEST(Watch, AFullListIsWatchedToItsLastDirectory) {
+    NEEDS_INOTIFY();
     Tree t;
     std::vector<std::string> list = {"C:\\"};
     for (int i = 1; i <= 191; ++i) {

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
 const char* kListHelp = "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
 
+#define NEEDS_INOTIFY() \
+    if (!dostest::inotify_works()) GTEST_SKIP() << "inotify is not available here: the watch cannot be tested"
+
 // Reads a pipe to its end; the screen the program showed.
 std::string drain(const std::string& pipe) {
     std::string text;
@@ -90,6 +93,7 @@ std::size_t builds_of_a_full_list(const Outcome& r) {
 }  // namespace
 
 TEST(HostChanges, TheListIsBuiltAgainAtTheNextLoopTop) {
+    NEEDS_INOTIFY();
     Program p;
     p.tree().dir("c/KEEP");
     p.tree().dir("c/OLD");
@@ -124,6 +128,7 @@ TEST(HostChanges, TheListIsBuiltAgainAtTheNextLoopTop) {
 // and a directory made below the one the list had no room for bring no
 // rebuild; a directory made below the 191st of the list does.
 TEST(HostChanges, OnlyChangesToTheListsDirectoriesBringARebuild) {
+    NEEDS_INOTIFY();
     Program p;
     for (int i = 1; i <= 191; ++i) {
         char name[16];
@@ -147,6 +152,7 @@ TEST(HostChanges, OnlyChangesToTheListsDirectoriesBringARebuild) {
 // The list on show while a picked directory goes on the host: the pick
 // fails as the pick of a directory that is not there does.
 TEST(HostChanges, APickOfADirectoryThatWentMeanwhile) {
+    NEEDS_INOTIFY();
     Program p;
     p.tree().file("c/GONE/G.TXT", "g");
     p.tree().dir("c/KEEP");
