@@ -155,10 +155,20 @@ bool enter_dir_path() {
 
 // Scans the directory tree of `drive` into the directory list, with the
 // notice on the status line, and goes back to the start drive and directory.
+// The list's directories are then watched, so that one made, removed or
+// renamed on the host brings the list up to date at the next loop top.
 void rescan(int drive) {
     set_drv_path(drive);
     ResetEnv(static_cast<int16_t>(drive - 1), 29);
     SetDosPath(drv_path);
+    static char paths[FILEPATH_SORTED][PATH_BUF];
+    const char* listed[FILEPATH_SORTED];
+    int n = 0;
+    for (; n < FILEPATH_SORTED && filepath[n][0] != '{'; ++n) {
+        trimmed(paths[n], filepath[n], PATH_LEN);
+        listed[n] = paths[n];
+    }
+    pc::_dos_watchdirs(listed, n);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -178,10 +188,7 @@ void start_up() {
     dir_change = 0;
 
     const char* letter = std::strchr(drive_letters, cur_dir[0]);
-    set_drv_path(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
-
-    ResetEnv(static_cast<int16_t>(old_drive - 1), 29);
-    SetDosPath(drv_path);
+    rescan(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
     cur_drv_no = static_cast<int16_t>(old_drive);
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     SetDosEnv();
@@ -226,14 +233,19 @@ void start_up() {
 
 // ---------------------------------------------------------------- the loop
 
+// The directory list of the drive on show is built again, with the notice.
+void rebuild_list() {
+    ClrArea(29, 4, bclr, 74);
+    rescan(cur_drv_no);
+    ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+    SetDosEnv();
+    ClrArea(29, 19, bclr, 45);
+    StrBlank(search_dir, 1, PATH_LEN);
+}
+
 Step loop_top() {
     if (dir_change == 1 && drive_no == static_cast<uint16_t>(cur_drv_no)) {
-        ClrArea(29, 4, bclr, 74);
-        rescan(drive_no);
-        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
-        SetDosEnv();
-        ClrArea(29, 19, bclr, 45);
-        StrBlank(search_dir, 1, PATH_LEN);
+        rebuild_list();
         dir_change = 0;
     }
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
@@ -243,6 +255,9 @@ Step loop_top() {
 }
 
 Step field_reset() {
+    // Directories made, removed or renamed on the host since the list was
+    // built: it is built again before the function code is asked for.
+    if (pc::_dos_dirschanged() != 0) rebuild_list();
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     clear_lower_window();
     read_cwd(old_drive, path_hold);

@@ -116,6 +116,14 @@ public:
     Err find_first(const std::string& pattern, uint16_t mask, uint8_t* dta);
     Err find_next(uint8_t* dta);
 
+    // The directory list's watch on the host (watch.cpp). watch_dirs
+    // watches the directories named by DOS paths ("C:\", "C:\WORK"),
+    // replacing the earlier watch; dirs_changed is true once after a
+    // directory was made, removed or renamed in one of them, or one of them
+    // went, and never waits. Files coming and going do not count.
+    void watch_dirs(const std::vector<std::string>& dos_paths);
+    bool dirs_changed();
+
     uint8_t* dta() const { return dta_; }
     void set_dta(uint8_t* p) { dta_ = p; }
     uint8_t* psp() { return psp_.data(); }
@@ -128,6 +136,13 @@ private:
     struct Where;
 
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
+    // The directory a DOS path names, opened beneath its drive, with the
+    // directory holding it and its host name (for a root: neither).
+    struct OpenDir {
+        host::Fd dir, parent;
+        std::string name;
+    };
+    std::optional<OpenDir> open_dir(const std::string& path);
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
     static bool only_removed(int rootfd, int dirfd, const std::string& rel,
                              const std::vector<host::DirEntry>& now, const Listing& old);
@@ -153,6 +168,8 @@ private:
     uint8_t* dta_ = nullptr;
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
+    struct Watch;
+    std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp
     uint32_t next_search_ = 1;
 };
 

@@ -79,6 +79,16 @@ unsigned _dos_findnext(find_t* buf);
 unsigned _dos_getfileattr(const char* path, unsigned* attrib);
 unsigned _dos_getdiskfree(unsigned drive, diskfree_t* df);  // 0 = current drive
 
+// ---- the directory list and the host --------------------------------------------
+// Not DOS services: the host's side of a directory list. _dos_watchdirs
+// watches the directories of a list (`count` DOS paths such as "C:\" and
+// "C:\WORK"), replacing the watch of the list before. _dos_dirschanged is 1
+// once a directory was made, removed or renamed in a watched directory on
+// the host (or by the program itself), or a watched directory went, since
+// the watch was set or since it last returned 1; otherwise 0. It never waits.
+void _dos_watchdirs(const char* const* paths, int count);
+int _dos_dirschanged();
+
 // ---- files --------------------------------------------------------------------
 inline constexpr int OF_RDONLY = 0x0000, OF_WRONLY = 0x0001, OF_RDWR = 0x0002,
                      OF_APPEND = 0x0008, OF_CREAT = 0x0100, OF_TRUNC = 0x0200,
