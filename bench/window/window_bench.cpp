@@ -111,6 +111,10 @@ int main() {
     while (waitpid(child, &status, WNOHANG) == 0) mouse(3);
     for (auto t = Clock::now(); ms_since(t) < 100;) mouse(3);
     const double motion_cpu = cpu_seconds() - cpu0;
+    const pc::REGS at = mouse(3);
+    const int last = kMotions - 1;
+    if (at.x.cx != (50 + (last * 7) % (ww - 100)) * 640 / ww || at.x.dx != (50 + (last * 3) % (wh - 100)) * 480 / wh)
+        std::printf("(the pointer did not arrive: the driver has %d, %d)\n", at.x.cx, at.x.dx);
     const double motion_wall = ms_since(t0) / 1000.0;
     std::printf("motion: %.3f s CPU per 1000 pointer motions (%.2f s wall; %.1f %% of a CPU)\n",
                 motion_cpu, motion_wall, 100.0 * motion_cpu / motion_wall);
