@@ -173,18 +173,26 @@ std::unique_ptr<Window> Window::open(std::string* error) {
         SDL_GetDisplayUsableBounds(0, &usable);
         n = whole_scale(usable.w, usable.h);
     }
-    w->window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  input::kMouseWidth * n, input::kMouseHeight * n,
-                                  SDL_WINDOW_RESIZABLE);
-    if (!w->window_) {
+    auto create = [&] {
+        w->window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      input::kMouseWidth * n, input::kMouseHeight * n,
+                                      SDL_WINDOW_RESIZABLE);
+        return w->window_ && SDL_GetWindowSurface(w->window_);
+    };
+    if (!create() && w->window_) {
+        // A video driver with no surface of its own (Wayland) can only give
+        // one drawn through its 3D renderer.
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) create();
+    }
+    if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 320, 240);
-    if (!SDL_GetWindowSurface(w->window_)) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
     SDL_StartTextInput();
     w->pointer_changed();
     w->present();
