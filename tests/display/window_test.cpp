@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,10 +303,14 @@ TEST_F(RealWindow, IsTitledAndShowsThe4To3Screen) {
 TEST_F(RealWindow, LoadsNo3DDriver) {
     win->present();
     std::ifstream maps("/proc/self/maps");
+    std::set<std::string> loaded;  // 3D libraries mapped into the process
     std::string line;
     while (std::getline(maps, line))
         for (const char* lib : {"libGL", "libEGL", "_dri.so", "libgallium", "libvulkan"})
-            EXPECT_EQ(line.find(lib), std::string::npos) << line;
+            if (line.find(lib) != std::string::npos) loaded.insert(line.substr(line.find('/')));
+    std::string names;
+    for (const std::string& l : loaded) names += " " + l;
+    EXPECT_TRUE(loaded.empty()) << "loaded:" << names;
 }
 
 TEST_F(RealWindow, KeyEventsAndTextReachGetch) {
@@ -372,6 +377,10 @@ TEST_F(RealWindow, PointerHasTheProgramsShapeOnlyWhileShown) {
     mouse_call(1);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the arrow of the program";
+    // The arrow grows with the picture when the window does.
+    const SDL_Cursor* at_2 = SDL_GetCursor();
+    SDL_SetWindowSize(win->sdl_window(), 1920, 1440);
+    EXPECT_TRUE(eventually(*win, [&] { return SDL_GetCursor() != at_2; }));
     mouse_call(2);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     mouse_call(1);
