@@ -15,6 +15,7 @@
 #include "hooks.h"
 #include "input/input.h"
 #include "display/xserver.h"
+#include "dos/tree.h"
 #include "support/mouse_call.h"
 #include "pc/conio.h"
 #include "pc/graph.h"
@@ -210,6 +211,17 @@ TEST(Scale, PictureInAResizedWindow) {
 
 // ---- A real window on an X server of its own ------------------------------------
 
+// Where the host pointer is on the screen, as the X server says.
+bool host_pointer_at(int x, int y) {
+    FILE* p = ::popen("xdotool getmouselocation 2>/dev/null", "r");
+    if (!p) return false;
+    int gx = -1, gy = -1;
+    const bool read = std::fscanf(p, "x:%d y:%d", &gx, &gy) == 2;
+    ::pclose(p);
+    return read && gx == x && gy == y;
+}
+
+
 // True once cond holds, the window taking its events meanwhile; false after
 // a few seconds without.
 bool eventually(display::Window& win, const std::function<bool()>& cond) {
@@ -242,14 +254,13 @@ protected:
         SDL_GetWindowSize(win->sdl_window(), &w, &h);
         SDL_GetWindowPosition(win->sdl_window(), &wx, &wy);
         // The server's pointer starts in the middle of the screen, where the
-        // window opens: move it off the window and take every event the
-        // window got meanwhile, so that only what a test sends arrives.
+        // window opens. Its way in and out again is waited for (events come
+        // in order: once the window has seen it leave, nothing of it is left
+        // to come), so that only what a test sends arrives.
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string(wx + w / 2) + " " + std::to_string(wy + h / 2)));
+        ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == win->sdl_window(); }));
         ASSERT_TRUE(xdotool("mousemove 0 0"));
-        int gx = -1, gy = -1;
-        ASSERT_TRUE(eventually(*win, [&] {
-            SDL_GetGlobalMouseState(&gx, &gy);  // a round trip to the server
-            return gx == 0 && gy == 0 && SDL_GetMouseFocus() == nullptr;
-        }));
+        ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == nullptr; }));
         while (SDL_PollEvent(nullptr)) win->wait();
         input::reset();
     }
@@ -396,10 +407,7 @@ TEST_F(RealWindow, ClickWithoutMotionActsWhereTheProgramSetThePointer) {
     host_pointer_to(100, 100);
     ASSERT_TRUE(eventually(*win, [] { return input::mouse().x == 50 && input::mouse().y == 50; }));
     mouse_call(4, 612, 40);  // back onto a field
-    int gx = 0, gy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    EXPECT_EQ(gx, wx + 1224);
-    EXPECT_EQ(gy, wy + 80);
+    EXPECT_TRUE(host_pointer_at(wx + 1224, wy + 80));
     ASSERT_TRUE(xdotool("click 1"));
     testsupport::MouseRegs r{};
     ASSERT_TRUE(eventually(*win, [&] { return (r = mouse_call(3)).bx != 0; }));
@@ -416,10 +424,7 @@ TEST_F(RealWindow, OutsideTheWindowTheProgramsPositionStands) {
     mouse_call(0);
     mouse_call(1);
     mouse_call(4, 100, 100);
-    int gx = -1, gy = -1;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    EXPECT_EQ(gx, 0) << "the host pointer elsewhere is not taken";
-    EXPECT_EQ(gy, 0);
+    EXPECT_TRUE(host_pointer_at(0, 0)) << "the host pointer elsewhere is not taken";
     for (int i = 0; i < 20; ++i) win->wait();
     EXPECT_EQ(input::mouse().x, 100);
     EXPECT_EQ(input::mouse().y, 100);
@@ -459,6 +464,58 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRun) {
             for (;;) kbhit();
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The program itself in the window: the pointer rests on "7=File Directory"
+// when the function-code prompt comes back and puts the pointer on the code
+// field; a click without moving the mouse must act on the code field
+// (nothing), so that ESC then ends the run at the prompt.
+TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
+    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+    ::setenv("DISPLAY", server()->display().c_str(), 1);
+    dostest::Tree tree;
+    tree.dir("c");
+    tree.dir("home");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DIRASSIST_DRIVE_C", tree.path("c").c_str(), 1);
+        ::setenv("HOME", tree.path("home").c_str(), 1);
+        ::unsetenv("DIRASSIST_SCRIPT");
+        if (::chdir(tree.path("c").c_str()) != 0) ::_exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto ended = [&](int* status) {
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid, status, WNOHANG) == pid) return true;
+            ::usleep(10000);
+        }
+        return false;
+    };
+    // The window opens centred on the 1920 x 1080 screen at twice the size.
+    const int ox = 320, oy = 60;
+    EXPECT_TRUE(xdotool("search --sync --name \"DOS Directory Assistance\" windowfocus --sync"));
+    EXPECT_TRUE(xdotool("mousemove " + std::to_string(ox + 2 * 500) + " " + std::to_string(oy + 2 * 168)));
+    EXPECT_TRUE(xdotool("key 9"));  // not a code: the prompt comes again
+    bool moved = false;
+    for (int i = 0; i < 500 && !moved; ++i) {
+        moved = host_pointer_at(ox + 2 * 612, oy + 2 * 40);
+        if (!moved) ::usleep(10000);
+    }
+    EXPECT_TRUE(moved) << "the host pointer was not moved onto the code field";
+    EXPECT_TRUE(xdotool("click 1"));
+    EXPECT_TRUE(xdotool("key Escape"));
+    int status = 0;
+    const bool done = ended(&status);
+    if (!done) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(done) << "ESC did not end the run: the click started a function";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The window's size on desktops of several sizes, each a virtual X server.
