@@ -135,14 +135,16 @@ int main() {
     std::printf("present: %.3f ms for a changed full frame, %.3f ms for one changed text row\n",
                 full_ms / kFrames, row_ms / kFrames);
 
-    // Idle at a prompt with the text cursor on.
+    // Idle at a prompt, with the text cursor off and on.
     pc::_settextposition(10, 10);
-    pc::_displaycursor(1);
-    cpu0 = cpu_seconds();
-    t0 = Clock::now();
-    while (ms_since(t0) < 3000) win->wait();
-    std::printf("idle: %.2f %% of a CPU with the text cursor on\n",
-                100.0 * (cpu_seconds() - cpu0) / (ms_since(t0) / 1000.0));
+    for (short cursor : {0, 1}) {
+        pc::_displaycursor(cursor);
+        cpu0 = cpu_seconds();
+        t0 = Clock::now();
+        while (ms_since(t0) < 3000) win->wait();
+        std::printf("idle: %.2f %% of a CPU with the text cursor %s\n",
+                    100.0 * (cpu_seconds() - cpu0) / (ms_since(t0) / 1000.0), cursor ? "on" : "off");
+    }
 
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
