@@ -4,9 +4,20 @@
 //
 // The loop is a small state machine: each step returns the step that comes
 // next, so the re-entry points the functions come back to are plain values.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dirassist.h"
+
+#ifndef DIRASSIST_VERSION
+#define DIRASSIST_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -781,9 +792,106 @@ Step file_name_prompt() {
     return Step::function;
 }
 
+// ------------------------------------------------------------ command line
+
+const char usage_text[] =
+    "Usage: dirassist [OPTIONS] [DIRECTORY]\n"
+    "Full-screen directory and file assistant over DOS drives mapped to host\n"
+    "directories. Starts in DIRECTORY (default: the current directory), which\n"
+    "is drive C: unless DIRASSIST_DRIVE_C maps another directory.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "  -s, --script FILE          run headless, fed from the script FILE\n"
+    "                             (sets DIRASSIST_SCRIPT)\n"
+    "  -d, --display KIND         window or terminal (sets DIRASSIST_DISPLAY)\n"
+    "\n"
+    "Settings (environment variables):\n"
+    "  DIRASSIST_DRIVE_<L>=DIR    map drive L: (A to Z) to the host directory DIR\n"
+    "  DIRASSIST_ADAPTER=KIND     vga, ega, cga or none: the graphics modes offered\n"
+    "  DIRASSIST_MOUSE=none       no mouse driver\n"
+    "  DIRASSIST_TRASH=off        erase files for good instead of to the trash\n"
+    "  DIRASSIST_SCRIPT=FILE      run headless, fed from a script\n"
+    "  DIRASSIST_DISPLAY=KIND     window or terminal\n"
+    "  DIRASSIST_SCALE=N|fit      the window's scale (default: the largest that fits)\n"
+    "  DIRASSIST_EXIT_REPORT=FILE write drive, directory, mode and screen at the end\n"
+    "  COMSPEC                    the command interpreter (default C:\\COMMAND.COM)\n"
+    "\n"
+    "Colour file: qvcfig.cfg (else qvmcfig.cfg) in the start directory, else\n"
+    "$XDG_CONFIG_HOME/dirassist/qvcfig.cfg (default ~/.config/dirassist/).\n"
+    "More in dirassist(1).\n";
+
+[[noreturn]] void usage_error(const std::string& message) {
+    std::fprintf(stderr, "dirassist: %s\nTry 'dirassist --help' for more information.\n",
+                 message.c_str());
+    std::exit(2);
+}
+
+// Reads the options before the machine boots: --help and --version end the
+// run here; --script and --display become the settings they stand for, and
+// DIRECTORY becomes the current directory, so the run is the one that would
+// have started there. A script named on the command line is taken from the
+// directory the command was given in.
+void read_command_line(int argc, char** argv) {
+    static const option long_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"script", required_argument, nullptr, 's'},
+        {"display", required_argument, nullptr, 'd'},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":hVs:d:", long_options, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case 'h':
+                std::fputs(usage_text, stdout);
+                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            case 'V':
+                std::fputs("dirassist " DIRASSIST_VERSION "\n", stdout);
+                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            case 's': {
+                if (!*optarg) usage_error("--script needs a file name");
+                std::string file = optarg;
+                if (file[0] != '/') {
+                    char here[4096];
+                    if (::getcwd(here, sizeof here)) file = std::string(here) + "/" + file;
+                }
+                ::setenv("DIRASSIST_SCRIPT", file.c_str(), 1);
+                break;
+            }
+            case 'd':
+                if (std::strcmp(optarg, "window") != 0 && std::strcmp(optarg, "terminal") != 0)
+                    usage_error(std::string("--display takes window or terminal, not '") + optarg + "'");
+                ::setenv("DIRASSIST_DISPLAY", optarg, 1);
+                break;
+            case ':':
+                usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
+            default:
+            {
+                // A long option is named as it was typed, a short one by its letter.
+                const char* typed = argv[optind - 1];
+                if (optopt && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '='))
+                    usage_error("option '" + std::string(typed, std::strcspn(typed, "=")) +
+                                "' takes no argument");
+                std::string name = std::strncmp(typed, "--", 2) == 0 || !optopt
+                                       ? std::string(typed, std::strcspn(typed, "="))
+                                       : std::string("-") + static_cast<char>(optopt);
+                usage_error("unknown option '" + name + "'");
+            }
+        }
+    }
+    if (argc - optind > 1) usage_error(std::string("one DIRECTORY only, not also '") + argv[optind + 1] + "'");
+    if (optind < argc && ::chdir(argv[optind]) != 0)
+        usage_error(std::string("cannot start in ") + argv[optind] + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    read_command_line(argc, argv);
     pc::boot();
     start_up();
     Step step = Step::loop_top;

@@ -63,6 +63,12 @@ int open_root(const std::string& host_dir) {
     return fd < 0 ? neg_errno() : fd;
 }
 
+int open_settings(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return -ENOENT;
+    int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
     if (!g_walk_only && !g_no_openat2) {
         struct open_how how;

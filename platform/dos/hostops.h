@@ -52,6 +52,11 @@ private:
 // Opens a drive's root directory (the user's configured host directory).
 int open_root(const std::string& host_dir);
 
+// Opens a file of the user's settings directory read-only. Unlike the drives,
+// that directory is the user's own: symlinks in it are followed (settings
+// files are often links into a collection of them).
+int open_settings(const std::string& dir, const std::string& name);
+
 // Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);
 

@@ -174,10 +174,17 @@ Config config_from_environment() {
     }
     const char* t = std::getenv("DIRASSIST_TRASH");
     c.trash = !(t && (::strcasecmp(t, "off") == 0 || std::strcmp(t, "0") == 0));
+    // A relative XDG_CONFIG_HOME is not taken (it would depend on where the
+    // program was started), as the desktop's base directory rules say.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') c.config_dir = std::string(xdg) + "/dirassist";
+    else if (home && home[0] == '/') c.config_dir = std::string(home) + "/.config/dirassist";
     return c;
 }
 
-Machine::Machine(const Config& cfg) : host_(cfg.drives), trash_(cfg.trash), handles_(kHandles) {
+Machine::Machine(const Config& cfg)
+    : host_(cfg.drives), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles) {
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
@@ -713,6 +720,22 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     handles_[h].kind = Handle::File;
     handles_[h].fd = std::move(fd);
     handles_[h].access = access;
+    return {static_cast<uint16_t>(h)};
+}
+
+Result<uint16_t> Machine::open_settings_file(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return fail<uint16_t>(Err::FileNotFound);
+    const int h = free_handle();
+    if (h < 0) return fail<uint16_t>(Err::TooManyOpenFiles);
+    host::Fd fd(host::open_settings(config_dir_, name));
+    if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
+    struct ::stat st;
+    if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode)) return fail<uint16_t>(Err::AccessDenied);
+    host::set_blocking(fd.get());
+    handles_[h].kind = Handle::File;
+    handles_[h].fd = std::move(fd);
+    handles_[h].access = 0;
     return {static_cast<uint16_t>(h)};
 }
 

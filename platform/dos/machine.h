@@ -43,10 +43,14 @@ struct Config {
     // Off unless asked for, so that machines made for tests and benchmarks
     // never fill the user's trash; config_from_environment() turns it on.
     bool trash = false;
+    // Host directory of the user's own settings files, outside every drive
+    // ("" = none): $XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist.
+    std::string config_dir;
 };
 // DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
 // DIRASSIST_DRIVE_C is set (empty: unmapped). Delete uses the trash unless
-// DIRASSIST_TRASH is "off" (or "0").
+// DIRASSIST_TRASH is "off" (or "0"). The settings directory follows
+// XDG_CONFIG_HOME (when absolute), else HOME.
 Config config_from_environment();
 
 struct DiskFree {
@@ -93,6 +97,9 @@ public:
 
     // Handles.
     Result<uint16_t> open(const std::string& path, uint8_t access);  // 0 read, 1 write, 2 both
+    // A settings file of the user's settings directory (a plain name, no
+    // path), opened read-only into the handle table.
+    Result<uint16_t> open_settings_file(const std::string& name);
     Result<uint16_t> create(const std::string& path, uint16_t attr);
     Result<uint16_t> create_new(const std::string& path, uint16_t attr);
     Err close(uint16_t h);
@@ -133,6 +140,7 @@ private:
 
     std::array<std::string, kDrives> host_;
     bool trash_ = false;
+    std::string config_dir_;
     std::array<std::vector<std::string>, kDrives> cwd_;
     int cur_drive_ = 2;
     std::vector<Handle> handles_;

@@ -1,5 +1,6 @@
 // GetVideoMode: reads the colour configuration file ("qvcfig.cfg", else
-// "qvmcfig.cfg") from the current directory, sets the video mode it names
+// "qvmcfig.cfg") from the current directory, else "qvcfig.cfg" from the
+// user's settings directory (~/.config/dirassist), sets the video mode it names
 // and remaps the 16 palette entries to its colours. Returns what setting the
 // mode returned (0 when refused), or 0 when there is no file.
 //
@@ -11,7 +12,8 @@
 int16_t GetVideoMode() {
     int handle = -1;
     if (pc::_dos_open("qvcfig.cfg", pc::OF_RDONLY, &handle) != 0 &&
-        pc::_dos_open("qvmcfig.cfg", pc::OF_RDONLY, &handle) != 0)
+        pc::_dos_open("qvmcfig.cfg", pc::OF_RDONLY, &handle) != 0 &&
+        pc::_dos_open_settings("qvcfig.cfg", &handle) != 0)
         return 0;
 
     char block[513];

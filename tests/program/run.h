@@ -69,6 +69,7 @@ public:
             unsetenv("DIRASSIST_ADAPTER");
             unsetenv("COMSPEC");
             unsetenv("XDG_DATA_HOME");
+            unsetenv("XDG_CONFIG_HOME");
             unsetenv("DIRASSIST_TRASH");
             setenv("DIRASSIST_SCRIPT", (work + "/script").c_str(), 1);
             setenv("DIRASSIST_EXIT_REPORT", (work + "/report").c_str(), 1);

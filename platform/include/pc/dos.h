@@ -90,6 +90,10 @@ unsigned _dos_creat(const char* path, unsigned attrib, int* handle);
 unsigned _dos_creatnew(const char* path, unsigned attrib, int* handle);
 unsigned _dos_open(const char* path, unsigned mode, int* handle);
 unsigned _dos_close(int handle);
+// Opens NAME read-only from the program's settings directory of the user
+// ($XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist), which lies
+// outside the drives; closed with _dos_close. 0, or the DOS error.
+unsigned _dos_open_settings(const char* name, int* handle);
 int read(int handle, void* buf, unsigned count);
 int write(int handle, const void* buf, unsigned count);
 int close(int handle);
