@@ -497,7 +497,7 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
     };
     // The window opens centred on the 1920 x 1080 screen at twice the size.
     const int ox = 320, oy = 60;
-    EXPECT_TRUE(xdotool("search --sync --name \"DOS Directory Assistance\" windowfocus --sync"));
+    EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
     EXPECT_TRUE(xdotool("mousemove " + std::to_string(ox + 2 * 500) + " " + std::to_string(oy + 2 * 168)));
     EXPECT_TRUE(xdotool("key 9"));  // not a code: the prompt comes again
     bool moved = false;
