@@ -861,6 +861,7 @@ const char usage_text[] =
     "  DIRASSIST_TRASH=off        erase files for good instead of to the trash\n"
     "  DIRASSIST_SCRIPT=FILE      run headless, fed from a script\n"
     "  DIRASSIST_DISPLAY=KIND     window or terminal\n"
+    "  DIRASSIST_SCALE=N|fit      the window's scale (default: the largest that fits)\n"
     "  DIRASSIST_EXIT_REPORT=FILE write drive, directory, mode and screen at the end\n"
     "  COMSPEC                    the command interpreter (default C:\\COMMAND.COM)\n"
     "\n"

@@ -26,7 +26,7 @@ TEST(Options, HelpAndVersionPrintAndEndWithStatusZero) {
         EXPECT_EQ(r.out.rfind("Usage: dirassist [OPTIONS] [DIRECTORY]\n", 0), 0u) << r.out;
         for (const char* setting : {"--script FILE", "--display", "DIRASSIST_DRIVE_<L>", "DIRASSIST_ADAPTER",
                                     "DIRASSIST_MOUSE", "DIRASSIST_TRASH", "DIRASSIST_SCRIPT",
-                                    "DIRASSIST_DISPLAY", "DIRASSIST_EXIT_REPORT", "COMSPEC",
+                                    "DIRASSIST_DISPLAY", "DIRASSIST_SCALE", "DIRASSIST_EXIT_REPORT", "COMSPEC",
                                     "XDG_CONFIG_HOME/dirassist/qvcfig.cfg"})
             EXPECT_NE(r.out.find(setting), std::string::npos) << setting;
     }
