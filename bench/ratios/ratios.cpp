@@ -58,16 +58,27 @@ void make_files(const std::string& dir, int count, int first = 0) {
     }
 }
 
-// `dirs` directories (the root among them) of `files` files each: the root,
-// then up to 75 below it, the rest one level further down.
+// `dirs` directories (the root among them) of `files` files each, every
+// level within the 75 directories the scan reads below: up to 76 are the
+// root and its sub directories; 191 are levels of 5, 75, 75 and 35.
 void make_tree(const std::string& root, int dirs, int files) {
-    make_files(root, files);
-    for (int d = 1; d < dirs; ++d) {
-        const int top = (d - 1) % 75;
-        std::string path = root + "/D" + std::to_string(top);
-        if (d > 75) path += "/E" + std::to_string(d);
-        make_files(path, files);
+    std::vector<std::string> paths{root};
+    if (dirs <= 76) {
+        for (int d = 1; d < dirs; ++d) paths.push_back(root + "/D" + std::to_string(d));
+    } else {
+        for (int a = 0; a < 5; ++a) {
+            const std::string top = root + "/A" + std::to_string(a);
+            paths.push_back(top);
+            for (int b = 0; b < 15; ++b) {
+                const int n = a * 15 + b;
+                const std::string mid = top + "/B" + std::to_string(b), low = mid + "/C" + std::to_string(n);
+                paths.push_back(mid);
+                paths.push_back(low);
+                if (n < 35) paths.push_back(low + "/D" + std::to_string(n));
+            }
+        }
     }
+    for (const auto& p : paths) make_files(p, files);
 }
 
 // ---------------------------------------------------------------- timing
