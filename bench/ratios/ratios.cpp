@@ -31,8 +31,6 @@
 
 #include "support/program.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,9 +48,9 @@ std::string file_name(int i) {
 }
 
 // Files 0 to count-1 in the host directory dir, empty.
-void make_files(const std::string& dir, int count, int first = 0) {
+void make_files(const std::string& dir, int count) {
     fs::create_directories(dir);
-    for (int i = first; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int fd = ::open((dir + "/" + file_name(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }
@@ -83,9 +81,7 @@ void make_tree(const std::string& root, int dirs, int files) {
 
 // ---------------------------------------------------------------- timing
 
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -145,8 +141,7 @@ Run program_run(const std::string& root, const std::string& script, std::vector<
     std::vector<std::string> argv = std::move(launcher);
     argv.push_back(DIRASSIST_BINARY);
     Run r = spawn(argv, root,
-                  {"HOME=" + home, "DIRASSIST_DRIVE_C=" + root, "DIRASSIST_SCRIPT=" + script,
-                   "DIRASSIST_TRASH=off"});
+                  {"HOME=" + home, "DIRASSIST_DRIVE_C=" + root, "DIRASSIST_SCRIPT=" + script, "DIRASSIST_TRASH=off"});
     if (r.status != 0) std::fprintf(stderr, "bench_ratios: dirassist ended with status %d\n", r.status);
     return r;
 }
@@ -183,8 +178,7 @@ int walk_dirs(int fd) {
     int dirs = 1;
     each_entry(fd, [&](const char* name, unsigned char type) {
         struct ::stat st;
-        if (type == DT_UNKNOWN && (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)))
-            return;
+        if (type == DT_UNKNOWN && (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))) return;
         if (type != DT_UNKNOWN && type != DT_DIR) return;
         const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0) return;
@@ -246,8 +240,7 @@ double trash_move_ms(const std::string& dir, int count) {
         const std::string name = file_name(i);
         struct ::stat st;
         ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-        const std::string record =
-            "[Trash Info]\nPath=" + dir + "/" + name + "\nDeletionDate=2026-01-01T00:00:00\n";
+        const std::string record = "[Trash Info]\nPath=" + dir + "/" + name + "\nDeletionDate=2026-01-01T00:00:00\n";
         const int rec = ::openat(info, (name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (rec >= 0) {
             if (::write(rec, record.data(), record.size()) < 0) std::perror("bench_ratios: trash record");
@@ -321,10 +314,9 @@ void install_machine(const progtest::Session& s, bool trash) {
 
 // ---------------------------------------------------------------- the table
 
-void row(const char* what, const std::string& now, const char* floor, const std::string& floor_figure,
-         double ratio, const char* target) {
-    std::printf("%-46s %11s   %-32s %11s %7.1fx   %s\n", what, now.c_str(), floor, floor_figure.c_str(), ratio,
-                target);
+void row(const char* what, const std::string& now, const char* floor, const std::string& floor_figure, double ratio,
+         const char* target) {
+    std::printf("%-46s %11s   %-36s %11s %7.1fx   %s\n", what, now.c_str(), floor, floor_figure.c_str(), ratio, target);
     std::fflush(stdout);
 }
 
@@ -355,10 +347,11 @@ void start_up(const char* what, int dirs, int files) {
     const std::string script = write_script(t);
     const std::string root = t.path("c");
     make_tree(root, dirs, files);
-    const auto m = medians({[&] { return program_run(root, script).ms; },
-                            [&] { return walk_ms(root); },
-                            [&] { return spawn({"/usr/bin/find", root, "-type", "d"}, root, {}).ms; }});
-    row(what, ms(m[0]), "walk of directories", ms(m[1]), m[0] / m[1], "");
+    const auto m = medians({[&] { return program_run(root, script).ms; }, [&] { return walk_ms(root); },
+                            [&] {
+                                return spawn({"/usr/bin/find", root, "-type", "d"}, root, {}).ms;
+                            }});
+    row(what, ms(m[0]), "walk of directories (in-process)", ms(m[1]), m[0] / m[1], "");
     row("", "", "find ROOT -type d (process)", ms(m[2]), m[0] / m[2], "<= 2x");
 }
 
@@ -367,8 +360,8 @@ void empty_drive() {
     const std::string script = write_script(t);
     const std::string root = t.path("c");
     t.dir("c");
-    const auto m = medians({[&] { return program_run(root, script).ms; },
-                            [&] { return spawn({"/bin/true"}, root, {}).ms; }});
+    const auto m =
+        medians({[&] { return program_run(root, script).ms; }, [&] { return spawn({"/bin/true"}, root, {}).ms; }});
     row("start-up and ESC, empty drive", ms(m[0]), "/bin/true (process)", ms(m[1]), m[0] / m[1], "<= 4x");
 }
 
@@ -404,18 +397,17 @@ void listing() {
     ::utimes(big.c_str(), past);
     auto m = medians({listing_ms, [&] { return stat_each_ms(big); }});
     if (show_num != 4999) std::fprintf(stderr, "bench_ratios: %d files found\n", show_num + 1);
-    row("\"7=File Directory\" listing of 5,000 files", ms(m[0]), "one stat per file", ms(m[1]), m[0] / m[1],
-        "<= 1.5x");
+    row("\"7=File Directory\" listing of 5,000 files", ms(m[0]), "one stat per file (in-process)", ms(m[1]),
+        m[0] / m[1], "<= 1.5x");
     // The directory's time stamp moved a moment before every call.
-    auto touched = [&](double (*f)(const std::string&), const std::string& d) {
-        return [f, d] {
-            ::utimes(d.c_str(), nullptr);
-            return f(d);
+    auto touched = [&](std::function<double()> f) {
+        return [f, &big] {
+            ::utimes(big.c_str(), nullptr);
+            return f();
         };
     };
-    auto listing_of = [](const std::string&) { return listing_ms(); };
-    m = medians({touched(listing_of, big), touched(stat_each_ms, big)});
-    row("  the same, directory changed just before", ms(m[0]), "one stat per file", ms(m[1]), m[0] / m[1],
+    m = medians({touched(listing_ms), touched([&] { return stat_each_ms(big); })});
+    row("  the same, directory changed just before", ms(m[0]), "one stat per file (in-process)", ms(m[1]), m[0] / m[1],
         "<= 1.5x");
 }
 
@@ -430,7 +422,8 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
     install_machine(s, trash);
     auto again = [&](double v) {
         const auto left = std::distance(fs::directory_iterator(big), fs::directory_iterator());
-        if (left != files - 299) std::fprintf(stderr, "bench_ratios: %ld files left, not %d\n", long(left), files - 299);
+        if (left != files - 299)
+            std::fprintf(stderr, "bench_ratios: %ld files left, not %d\n", long(left), files - 299);
         make_files(big, 299);
         empty_trash();
         return v;
@@ -446,8 +439,10 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
     const auto m = medians(measures);
     row(what, ms(m[0]), floor_name, ms(m[1]), m[0] / m[1], "");
     tool_name += " of the same (process)";
-    if (with_tool) row("", "", tool_name.c_str(), ms(m[2]), m[0] / m[2], target);
-    else std::printf("%-46s %11s   %s not installed: no figure\n", "", "", tool[0].c_str());
+    if (with_tool)
+        row("", "", tool_name.c_str(), ms(m[2]), m[0] / m[2], target);
+    else
+        std::printf("%-46s %11s   %s not installed: no figure\n", "", "", tool[0].c_str());
 }
 
 }  // namespace
@@ -462,13 +457,14 @@ int main(int argc, char** argv) {
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
 
-    std::printf("%-46s %11s   %-32s %11s %8s   %s\n", "case", "now", "floor", "", "ratio", "target");
+    std::printf("%-46s %11s   %-36s %11s %8s   %s\n", "case", "now", "floor", "", "ratio", "target");
     start_up("start-up and ESC, 191 dirs x 200 files", 191, 200);
     start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
     start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
     listing();
-    erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file", rm_ms, {"/bin/rm"}, "<= 2x");
-    erase("erase 299 of 309 files, trash on", 309, true, "stat + record + rename", trash_move_ms,
+    erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
+          "<= 2x");
+    erase("erase 299 of 309 files, trash on", 309, true, "stat + record + rename (in-process)", trash_move_ms,
           {"/usr/bin/gio", "trash"}, "<= 1.5x");
     empty_drive();
     peak_rss("peak RSS, headless, empty drive", 0);
