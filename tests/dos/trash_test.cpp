@@ -8,7 +8,12 @@
 // after the last); the drives lie in fresh trees on the same file system,
 // so their files go to that home's trash.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <ctime>
 #include <filesystem>
@@ -316,3 +321,116 @@ TEST_F(Trash, ADirectoryInATrashIsNeverADrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The home directory on a small file system of its own, holding the home
+// trash and the drive beside it; unmounted again afterwards.
+class FullDisk {
+public:
+    FullDisk() {
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k,mode=0755") < 0) {
+            why_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        fs::create_directories(dir_ + "/data");
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Writes a filler file until the file system is full.
+    void fill() const {
+        int fd = ::open((dir_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        static const char block[4096] = {};
+        while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {}
+        if (fd >= 0) {
+            while (::write(fd, block, 1) > 0) {}
+            ::close(fd);
+        }
+    }
+    void make_room() const { ::unlink((dir_ + "/FILLER").c_str()); }
+
+private:
+    std::string dir_ = TrashHome::home();
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// On a full disk the record cannot be written: the file stays where it was,
+// no record (empty or cut) is left behind, and the delete is refused. With
+// room again the same delete goes through with a whole record.
+TEST_F(Trash, FullDiskKeepsTheFileAndLeavesNoRecord) {
+    FullDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "not run: " << disk.why();
+    const std::string c = TrashHome::home() + "/data/c";
+    fs::create_directories(TrashHome::trash() + "/files");
+    fs::create_directories(TrashHome::trash() + "/info");
+    fs::create_directories(c);
+    std::ofstream(c + "/KEEP.TXT") << "precious";
+    disk.fill();
+    auto m = machine_on(c);
+
+    EXPECT_EQ(m->unlink("C:\\KEEP.TXT"), Err::AccessDenied);
+    EXPECT_EQ(slurp(c + "/KEEP.TXT"), "precious");
+    EXPECT_TRUE(trashed().empty());
+    EXPECT_TRUE(fs::is_empty(TrashHome::trash() + "/info"));
+    EXPECT_EQ(find_all(*m, "C:\\*.*").count("KEEP.TXT"), 1u);
+
+    disk.make_room();
+    ASSERT_EQ(m->unlink("C:\\KEEP.TXT"), Err::None);
+    EXPECT_FALSE(fs::exists(c + "/KEEP.TXT"));
+    ASSERT_EQ(trashed(), (std::set<std::string>{"KEEP.TXT"}));
+    EXPECT_EQ(slurp(TrashHome::trash() + "/files/KEEP.TXT"), "precious");
+    EXPECT_EQ(field(info("KEEP.TXT"), "Path"), c + "/KEEP.TXT");
+}
+
+// Links on the drive that lead into a trash (a volume trash's info/ and
+// files/, a record itself, the trash folder, the home trash's files/) are
+// neither listed nor followed: nothing in a trash can be listed, opened or
+// erased through them.
+TEST_F(Trash, LinksIntoATrashAreNeitherListedNorFollowed) {
+    const std::string home = TrashHome::home();
+    const std::string vol = ".Trash-" + std::to_string(::geteuid());
+    fs::create_directories(TrashHome::trash() + "/files");
+    std::ofstream(TrashHome::trash() + "/files/OLD.TXT") << "home trash file";
+    t.file("c/" + vol + "/files/OLD.TXT", "volume trash file");
+    t.file("c/" + vol + "/info/OLD.TXT.trashinfo", "[Trash Info]\nPath=/x/OLD.TXT\n");
+    t.file("c/KEEP.TXT", "keep");
+    t.link(vol + "/info", "c/TI");
+    t.link(vol + "/files", "c/TF");
+    t.link(vol + "/files/OLD.TXT", "c/OLD.TXT");
+    t.link("../" + vol, "c/SUB/TRASH");
+    fs::create_symlink(t.path("c"), home + "/C");  // C: is the home, holding the home trash
+    fs::create_symlink("data/Trash/files", home + "/HTF");
+    const auto before = t.contents("c/" + vol);
+    const std::string home_file = slurp(TrashHome::trash() + "/files/OLD.TXT");
+
+    for (const std::string& drive : {t.path("c"), home}) {
+        SCOPED_TRACE(drive);
+        auto m = machine_on(drive);
+        auto root = find_all(*m, "C:\\*.*");
+        for (const char* n : {"TI", "TF", "OLD.TXT", "HTF"}) EXPECT_EQ(root.count(n), 0u) << n;
+        EXPECT_TRUE(find_all(*m, "C:\\SUB\\*.*").empty());
+        for (const char* p : {"C:\\TI", "C:\\TF", "C:\\SUB\\TRASH", "C:\\HTF", "C:\\C\\TI"}) {
+            SCOPED_TRACE(p);
+            const std::string dir = p;
+            EXPECT_TRUE(find_all(*m, dir + "\\*.*").empty());
+            EXPECT_EQ(m->chdir(dir), Err::PathNotFound);
+            EXPECT_NE(m->unlink(dir + "\\OLD.TXT"), Err::None);
+            EXPECT_NE(m->unlink(dir + "\\FILES\\OLD.TXT"), Err::None);
+            EXPECT_NE(m->open(dir + "\\OLD.TXT", 0).err, Err::None);
+        }
+        EXPECT_NE(m->open("C:\\OLD.TXT", 0).err, Err::None);
+        EXPECT_NE(m->unlink("C:\\OLD.TXT"), Err::None);
+        EXPECT_EQ(m->unlink("C:\\KEEP.TXT") == Err::None, drive == t.path("c"));
+    }
+    EXPECT_EQ(t.contents("c/" + vol), before);
+    EXPECT_EQ(slurp(TrashHome::trash() + "/files/OLD.TXT"), home_file);
+    fs::remove(home + "/C");
+    fs::remove(home + "/HTF");
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,6 +66,20 @@ public:
         return ::lstat(path(rel).c_str(), &st) == 0 ? st.st_size : -1;
     }
     void chmod(const std::string& rel, mode_t m) const { ::chmod(path(rel).c_str(), m); }
+    // Every entry below `rel` with what it holds: a file's contents, a
+    // link's target ("-> target"), "<dir>" for a directory.
+    std::map<std::string, std::string> contents(const std::string& rel) const {
+        std::map<std::string, std::string> out;
+        std::error_code ec;
+        const fs::path top = path(rel);
+        for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::end(it); it.increment(ec)) {
+            const std::string name = fs::relative(it->path(), top).string();
+            if (it->is_symlink()) out[name] = "-> " + fs::read_symlink(it->path()).string();
+            else if (it->is_directory()) out[name] = "<dir>";
+            else out[name] = read(rel + "/" + name);
+        }
+        return out;
+    }
 
 private:
     std::string root_;
