@@ -189,6 +189,8 @@ Machine::Machine(const Config& cfg) : host_(cfg.drives), trash_(cfg.trash), hand
                          'A' + d, host_[d].c_str());
             host_[d].clear();
         }
+    // Every drive's directory is opened now, once (root_fd).
+    for (int d = 0; d < kDrives; ++d) root_fd(d);
 
     // The start drive holds the start directory (the deepest mapping wins);
     // otherwise the root of the lowest mapped drive from C: up.
@@ -249,8 +251,9 @@ bool Machine::mapped(int d) const { return d >= 0 && d < kDrives && !host_[d].em
 
 bool Machine::ready(int d) const { return root_fd(d) >= 0; }
 
-// A drive's directory is opened once, when first used, and everything on
-// the drive is looked up beneath that descriptor for the rest of the run:
+// A drive's directory is opened once, when the machine is made (or, when it
+// was missing then, at the first use that finds it), and everything on the
+// drive is looked up beneath that descriptor for the rest of the run:
 // renaming the directory away, or putting a link or another directory in
 // its place, changes nothing the program reaches. Once the directory itself
 // is removed the drive is not ready.

@@ -3,10 +3,10 @@
 // a trash kept in place, DIRASSIST_TRASH=off, and trash directories never
 // shown through DOS.
 //
-// GLib reads HOME and XDG_DATA_HOME once per process, so the whole test
-// program runs with a temporary home (made before the first test, removed
-// after the last); the drives lie in fresh trees on the same file system,
-// so their files go to that home's trash.
+// The whole test program runs with a temporary home (made before the first
+// test, removed after the last); the drives lie in fresh trees on the same
+// file system, so their files go to that home's trash, except where a test
+// mounts a file system of its own.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -433,4 +433,108 @@ TEST_F(Trash, LinksIntoATrashAreNeitherListedNorFollowed) {
     EXPECT_EQ(slurp(TrashHome::trash() + "/files/OLD.TXT"), home_file);
     fs::remove(home + "/C");
     fs::remove(home + "/HTF");
+}
+
+namespace {
+
+// A small ext4 file system on a loop device, mounted in a fresh tree: a
+// volume other than the home's, so erased files go to its own trash.
+class Volume {
+public:
+    Volume() {
+        t_.dir("mnt");
+        const std::string img = t_.path("disk.img"), mnt = t_.path("mnt");
+        if (std::system(("truncate -s 8M " + img + " && mkfs.ext4 -q -F " + img +
+                         " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = "mkfs.ext4 failed";
+            return;
+        }
+        if (std::system(("mount -o loop " + img + " " + mnt + " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = "mounting a loop device failed (no loop devices, or not allowed here)";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~Volume() {
+        if (mounted_) ::umount2(t_.path("mnt").c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string path(const std::string& rel = "") const { return t_.path(rel.empty() ? "mnt" : "mnt/" + rel); }
+
+private:
+    Tree t_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// Files on another volume go to its trash: the administrator's .Trash/<uid>
+// when .Trash is a sticky directory, else the user's .Trash-<uid>, made when
+// missing, with the record's path relative to the volume's top. A .Trash-<uid>
+// that is a link, or that others may write to, is not used: the file stays.
+TEST_F(Trash, OtherVolumesUseTheirOwnTrash) {
+    Volume vol;
+    if (!vol.mounted()) GTEST_SKIP() << "not run: " << vol.why();
+    const std::string uid = std::to_string(::geteuid());
+    struct Case {
+        const char* what;
+        void (*setup)(const Volume&, const std::string& uid);
+        const char* trash;  // where the file goes below the volume; nullptr: it stays
+    } cases[] = {
+        {"nothing there yet", [](const Volume&, const std::string&) {}, ".Trash-U"},
+        {"administrator's trash",
+         [](const Volume& v, const std::string&) {
+             fs::create_directory(v.path(".Trash"));
+             ::chmod(v.path(".Trash").c_str(), 01777);
+         },
+         ".Trash/U"},
+        {"administrator's trash without the sticky bit",
+         [](const Volume& v, const std::string&) {
+             fs::create_directory(v.path(".Trash"));
+             ::chmod(v.path(".Trash").c_str(), 0777);
+         },
+         ".Trash-U"},
+        {"user's trash is a link",
+         [](const Volume& v, const std::string& uid) {
+             fs::create_directory(v.path("elsewhere"));
+             fs::create_directory_symlink("elsewhere", v.path(".Trash-" + uid));
+         },
+         nullptr},
+        {"user's trash open to others",
+         [](const Volume& v, const std::string& uid) {
+             fs::create_directory(v.path(".Trash-" + uid));
+             ::chmod(v.path(".Trash-" + uid).c_str(), 0777);
+         },
+         nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* n : {".Trash", "elsewhere", "c"}) fs::remove_all(vol.path(n));
+        fs::remove_all(vol.path(".Trash-" + uid));
+        fs::create_directories(vol.path("c/Sub Dir"));
+        std::ofstream(vol.path("c/Sub Dir/A.TXT")) << "on the volume";
+        k.setup(vol, uid);
+        auto m = machine_on(vol.path("c"));
+
+        if (!k.trash) {
+            EXPECT_EQ(m->unlink("C:\\SUBDIR~1\\A.TXT"), Err::AccessDenied);
+            EXPECT_EQ(slurp(vol.path("c/Sub Dir/A.TXT")), "on the volume");
+            if (fs::exists(vol.path("elsewhere"))) {
+                EXPECT_TRUE(fs::is_empty(vol.path("elsewhere")));
+            }
+            continue;
+        }
+        ASSERT_EQ(m->unlink("C:\\SUBDIR~1\\A.TXT"), Err::None);
+        EXPECT_FALSE(fs::exists(vol.path("c/Sub Dir/A.TXT")));
+        std::string dir = k.trash;
+        dir.replace(dir.find('U'), 1, uid);
+        EXPECT_EQ(slurp(vol.path(dir + "/files/A.TXT")), "on the volume");
+        EXPECT_EQ(field(slurp(vol.path(dir + "/info/A.TXT.trashinfo")), "Path"), "c/Sub%20Dir/A.TXT");
+        struct ::stat st;
+        ASSERT_EQ(::lstat(vol.path(dir).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(trashed().empty());  // not the home trash
+    }
 }

@@ -85,6 +85,20 @@ private:
     std::string root_;
 };
 
+// <tree>/c as a drive full of links leading out to <tree>/outside (relative,
+// absolute, to a file, `..`), a dangling one, and links that stay inside.
+inline void make_links_out(const Tree& t) {
+    t.file("c/SUB/REAL.TXT", "real");
+    t.link("../outside", "c/OUT");
+    t.link(t.path("outside"), "c/ABS");
+    t.link("../outside/SECRET.TXT", "c/OUTF.TXT");
+    t.link("..", "c/UP");
+    t.link("nowhere.txt", "c/DANG.TXT");
+    t.link("SUB", "c/IN");
+    t.link("SUB/REAL.TXT", "c/INF.TXT");
+    t.link("..", "c/SUB/BACK");
+}
+
 // C: is <tree>/c, D: is <tree>/d; the program starts in C:'s root unless
 // told otherwise.
 inline std::unique_ptr<pc::dos::Machine> machine_for(const Tree& t, const std::string& start = "c") {
