@@ -523,10 +523,12 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
             return fail<Where>(Err::PathNotFound);
         if (!n) return fail<Where>(Err::PathNotFound);
         std::string rel = join_rel(w.rel, n->host);
+        // A trash is never entered through a link (a link to one is not
+        // listed; this also holds for one made after the listing was read).
+        struct ::stat ls;
+        if (host::stat_at(w.dir.get(), n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
         host::Fd next(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
-        // A trash is never entered, also not through a link swapped in
-        // after the listing was read.
-        if (!next.ok() || host::reached_trash(w.root, next.get()))
+        if (!next.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, next.get())))
             return fail<Where>(Err::PathNotFound);
         w.dir = std::move(next);
         w.rel = rel;
@@ -888,7 +890,7 @@ Err Machine::find_next(uint8_t* dta) {
     const int root = root_fd(s.drive);
     host::Fd dir;
     if (root >= 0) dir = host::Fd(host::open_beneath(root, s.rel, O_RDONLY | O_DIRECTORY));
-    if (!dir.ok() || host::reached_trash(root, dir.get())) {
+    if (!dir.ok()) {
         searches_.erase(it);
         return Err::NoMoreFiles;
     }

@@ -65,17 +65,24 @@ std::string home_trash_path() {
     return d.empty() ? d : d + "/Trash";
 }
 
-// The home trash's real path, kept while its configured path stays the same.
+// The home trash's real path, kept while its configured path still leads
+// to the same directory (one stat a call instead of a walk of the path).
 std::string home_trash_real() {
     static std::string configured, real;
-    std::string now = home_trash_path();
-    if (now != configured || real.empty()) {
+    static dev_t dev = 0;
+    static ino_t ino = 0;
+    const std::string now = home_trash_path();
+    struct ::stat st;
+    if (now.empty() || ::stat(now.c_str(), &st) < 0) return {};
+    if (now != configured || real.empty() || st.st_dev != dev || st.st_ino != ino) {
         configured = now;
         real.clear();
-        if (char* r = now.empty() ? nullptr : ::realpath(now.c_str(), nullptr)) {
+        if (char* r = ::realpath(now.c_str(), nullptr)) {
             real = r;
             std::free(r);
         }
+        dev = st.st_dev;
+        ino = st.st_ino;
     }
     return real;
 }
