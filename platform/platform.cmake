@@ -17,7 +17,3 @@ add_custom_command(
   COMMENT "Generating the adapter font from ${PC_CONSOLE_FONT_DIR}"
   VERBATIM)
 target_sources(pcplat PRIVATE ${PC_FONT_SOURCE})
-
-# Erased files go to the desktop's trash through GIO.
-pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
-target_link_libraries(pcplat PRIVATE PkgConfig::GIO)

@@ -71,6 +71,11 @@ int open_settings(const std::string& dir, const std::string& name) {
     return fd < 0 ? neg_errno() : fd;
 }
 
+bool dir_alive(int dirfd) {
+    struct ::stat st;
+    return ::fstat(dirfd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
+}
+
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
     if (!g_walk_only && !g_no_openat2) {
         struct open_how how;
@@ -134,13 +139,20 @@ int stat_path(const std::string& path, struct ::stat& st) {
     return ::lstat(path.c_str(), &st) < 0 ? neg_errno() : 0;
 }
 
-std::string dir_path(int dirfd) {
-    std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+std::string fd_path(int fd) {
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::string path(PATH_MAX, '\0');
     ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
     path.resize(static_cast<std::size_t>(n));
-    if (path[0] != '/') return {};  // not a file system path (an anonymous inode, ...)
+    // Not a file system path (an anonymous inode, ...), or one that is gone.
+    if (path[0] != '/' || path.ends_with(" (deleted)")) return {};
+    return path;
+}
+
+std::string dir_path(int dirfd) {
+    std::string path = fd_path(dirfd);
+    if (path.empty()) return {};
 
     // Look the path up again, refusing every symlink, and compare.
     int fd = -1;

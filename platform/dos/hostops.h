@@ -14,7 +14,7 @@
 // Results: >= 0 on success, -errno on failure.
 //
 // trash.h is the other host-side part: the move of an erased file to the
-// desktop's trash, which goes through GIO.
+// desktop's trash, on descriptors as well.
 #pragma once
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,6 +44,7 @@ public:
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
     void reset();
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
@@ -56,6 +57,9 @@ int open_root(const std::string& host_dir);
 // that directory is the user's own: symlinks in it are followed (settings
 // files are often links into a collection of them).
 int open_settings(const std::string& dir, const std::string& name);
+
+// Whether an open directory is still there (not removed).
+bool dir_alive(int dirfd);
 
 // Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);
@@ -88,6 +92,9 @@ int stat_path(const std::string& path, struct ::stat& st);
 // leads to that same directory. "" when that cannot be established (no
 // /proc, the directory has gone, a link now stands on the path).
 std::string dir_path(int dirfd);
+// The absolute host path of an open file or directory as the kernel names
+// it now, unchecked ("" when there is none).
+std::string fd_path(int fd);
 
 int make_dir(int dirfd, const std::string& name, mode_t mode);
 int remove_name(int dirfd, const std::string& name, bool directory);

@@ -145,7 +145,8 @@ struct Machine::Handle {
 
 struct Machine::Where {
     int drive = 0;
-    host::Fd root, dir;               // drive root; directory holding the leaf
+    int root = -1;                    // the drive root (the machine's own descriptor)
+    host::Fd dir;                     // the directory holding the leaf
     std::string rel;                  // host path of that directory below the root
     std::vector<std::string> comps;   // its DOS path components
     std::string leaf;                 // DOS name of the final component; "" for the root
@@ -194,6 +195,8 @@ Machine::Machine(const Config& cfg)
                          'A' + d, host_[d].c_str());
             host_[d].clear();
         }
+    // Every drive's directory is opened now, once (root_fd).
+    for (int d = 0; d < kDrives; ++d) root_fd(d);
 
     // The start drive holds the start directory (the deepest mapping wins);
     // otherwise the root of the lowest mapped drive from C: up.
@@ -221,9 +224,9 @@ Machine::Machine(const Config& cfg)
         cur_drive_ = best;
         std::string rest = start.size() > best_root.size() ? start.substr(best_root.size()) : "";
         std::vector<std::string> comps;
-        host::Fd root(host::open_root(host_[best]));
+        const int root = root_fd(best);
         std::string rel;
-        bool ok = root.ok();
+        bool ok = root >= 0;
         std::size_t pos = 0;
         while (ok && pos < rest.size()) {
             if (rest[pos] == '/') { ++pos; continue; }
@@ -231,9 +234,9 @@ Machine::Machine(const Config& cfg)
             if (end == std::string::npos) end = rest.size();
             std::string comp = rest.substr(pos, end - pos);
             pos = end;
-            host::Fd dir(host::open_beneath(root.get(), rel, O_RDONLY | O_DIRECTORY));
+            host::Fd dir(host::open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
             if (!dir.ok()) { ok = false; break; }
-            auto l = listing(root.get(), dir.get(), rel);
+            auto l = listing(root, dir.get(), rel);
             auto it = l->by_host.find(comp);
             if (it == l->by_host.end()) { ok = false; break; }
             comps.push_back(l->names[it->second].dos);
@@ -252,10 +255,23 @@ Machine::~Machine() = default;
 
 bool Machine::mapped(int d) const { return d >= 0 && d < kDrives && !host_[d].empty(); }
 
-bool Machine::ready(int d) const {
-    if (!mapped(d)) return false;
-    host::Fd root(host::open_root(host_[d]));
-    return root.ok();
+bool Machine::ready(int d) const { return root_fd(d) >= 0; }
+
+// A drive's directory is opened once, when the machine is made (or, when it
+// was missing then, at the first use that finds it), and everything on the
+// drive is looked up beneath that descriptor for the rest of the run:
+// renaming the directory away, or putting a link or another directory in
+// its place, changes nothing the program reaches. Once the directory itself
+// is removed the drive is not ready.
+int Machine::root_fd(int d) const {
+    if (!mapped(d)) return -1;
+    host::Fd& root = roots_[d];
+    if (!root.ok()) {
+        int fd = host::open_root(host_[d]);
+        if (fd < 0) return -1;
+        root = host::Fd(fd);
+    }
+    return host::dir_alive(root.get()) ? root.get() : -1;
 }
 
 bool Machine::select_drive(int d) {
@@ -278,7 +294,8 @@ namespace {
 // Whether a directory entry is shown: regular files and directories, and
 // symlinks whose target lies beneath the drive root and is one of those.
 // Trash directories never are: a volume's .Trash / .Trash-<uid> at the top
-// of the drive or of a file system, the home trash, and links to it.
+// of the drive or of a file system, the home trash, and links to any of
+// them or to anything inside them.
 bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirEntry& e) {
     if (host::is_trash_entry(dirfd, e.name, rel.empty())) return false;
     if (e.type == DT_REG || e.type == DT_DIR) return true;
@@ -289,6 +306,7 @@ bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirE
         host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
         if (!t.ok() || host::stat_fd(t.get(), es) < 0) return false;
         if (S_ISDIR(es.st_mode) && host::is_home_trash(es)) return false;
+        if (host::reached_trash(rootfd, t.get())) return false;
     }
     return S_ISREG(es.st_mode) || S_ISDIR(es.st_mode);
 }
@@ -506,25 +524,30 @@ Result<Machine::Where> Machine::resolve(const std::string& path, bool pattern, b
         typed_of.pop_back();
     }
 
-    w.root = host::Fd(host::open_root(host_[w.drive]));
-    if (!w.root.ok()) return fail<Where>(Err::NotReady);
-    w.dir = host::Fd(host::open_beneath(w.root.get(), "", O_RDONLY | O_DIRECTORY));
+    w.root = root_fd(w.drive);
+    if (w.root < 0) return fail<Where>(Err::NotReady);
+    w.dir = host::Fd(host::open_beneath(w.root, "", O_RDONLY | O_DIRECTORY));
     if (!w.dir.ok()) return fail<Where>(Err::NotReady);
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];
-        auto l = listing(w.root.get(), w.dir.get(), w.rel);
+        auto l = listing(w.root, w.dir.get(), w.rel);
         const auto* n = l->find(c);
         if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
             return fail<Where>(Err::PathNotFound);
         if (!n) return fail<Where>(Err::PathNotFound);
         std::string rel = join_rel(w.rel, n->host);
-        host::Fd next(host::open_beneath(w.root.get(), rel, O_RDONLY | O_DIRECTORY));
-        if (!next.ok()) return fail<Where>(Err::PathNotFound);
+        // A trash is never entered through a link (a link to one is not
+        // listed; this also holds for one made after the listing was read).
+        struct ::stat ls;
+        if (host::stat_at(w.dir.get(), n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
+        host::Fd next(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
+        if (!next.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, next.get())))
+            return fail<Where>(Err::PathNotFound);
         w.dir = std::move(next);
         w.rel = rel;
         w.comps.push_back(c);
     }
-    w.list = listing(w.root.get(), w.dir.get(), w.rel);
+    w.list = listing(w.root, w.dir.get(), w.rel);
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
         if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
@@ -578,7 +601,7 @@ Err Machine::chdir(const std::string& path) {
     std::vector<std::string> comps = w.comps;
     if (!w.leaf.empty()) {
         if (!w.entry) return Err::PathNotFound;
-        host::Fd d(host::open_beneath(w.root.get(), join_rel(w.rel, w.entry->host),
+        host::Fd d(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
                                       O_RDONLY | O_DIRECTORY));
         if (!d.ok()) return Err::PathNotFound;
         comps.push_back(w.leaf);
@@ -628,7 +651,7 @@ Err Machine::unlink(const std::string& path) {
     Where& w = r.value;
     if (w.leaf.empty()) return Err::AccessDenied;
     if (!w.entry) return Err::FileNotFound;
-    auto e = info(w.root.get(), w.dir.get(), w.rel, w.entry->host, w.entry->dos);
+    auto e = info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos);
     if (!e) return Err::FileNotFound;
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
     // A link goes, not its target. With the trash, a file that cannot be
@@ -657,7 +680,7 @@ Err Machine::rename(const std::string& from, const std::string& to) {
     Where& t = b.value;
     if (t.leaf.empty()) return Err::PathNotFound;
     if (t.entry) return Err::AccessDenied;
-    auto e = info(s.root.get(), s.dir.get(), s.rel, s.entry->host, s.entry->dos);
+    auto e = info(s.root, s.dir.get(), s.rel, s.entry->host, s.entry->dos);
     if (!e) return Err::FileNotFound;
     if (e->attr & kDirectory) {
         // Directories take a new name in place; they do not move.
@@ -679,17 +702,17 @@ Result<uint8_t> Machine::get_attr(const std::string& path) {
     if (!r.ok()) return fail<uint8_t>(r.err);
     Where& w = r.value;
     if (w.leaf.empty() || !w.entry) return fail<uint8_t>(Err::FileNotFound);
-    auto e = info(w.root.get(), w.dir.get(), w.rel, w.entry->host, w.entry->dos);
+    auto e = info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos);
     if (!e) return fail<uint8_t>(Err::FileNotFound);
     return {e->attr};
 }
 
 Result<DiskFree> Machine::disk_free(int d) {
     if (!mapped(d)) return fail<DiskFree>(Err::InvalidDrive);
-    host::Fd root(host::open_root(host_[d]));
-    if (!root.ok()) return fail<DiskFree>(Err::NotReady);
+    const int root = root_fd(d);
+    if (root < 0) return fail<DiskFree>(Err::NotReady);
     struct ::statvfs sv;
-    if (host::statvfs_fd(root.get(), sv) < 0) return fail<DiskFree>(Err::NotReady);
+    if (host::statvfs_fd(root, sv) < 0) return fail<DiskFree>(Err::NotReady);
     unsigned long long bsize = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
     if (bsize == 0) bsize = 512;
     // A cluster is the host's block; blocks beyond 32 KB are counted as
@@ -728,7 +751,7 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     if (w.leaf.empty()) return fail<uint16_t>(Err::AccessDenied);
     if (!w.entry) return fail<uint16_t>(Err::FileNotFound);
     struct ::stat st;
-    auto e = info(w.root.get(), w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
+    auto e = info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
     if (!e) return fail<uint16_t>(Err::FileNotFound);
     if (e->attr & kDirectory) return fail<uint16_t>(Err::AccessDenied);
     if (access != 0 && ((e->attr & kReadOnly) || st.st_size > 0xFFFFFFFFLL))
@@ -736,10 +759,11 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     int h = free_handle();
     if (h < 0) return fail<uint16_t>(Err::TooManyOpenFiles);
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    host::Fd fd(host::open_beneath(w.root.get(), join_rel(w.rel, w.entry->host),
+    host::Fd fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
                                    flags | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
-    if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode)) return fail<uint16_t>(Err::AccessDenied);
+    if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode) || host::reached_trash(w.root, fd.get()))
+        return fail<uint16_t>(Err::AccessDenied);
     host::set_blocking(fd.get());
     handles_[h].kind = Handle::File;
     handles_[h].fd = std::move(fd);
@@ -775,13 +799,14 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
     if (w.entry) {
         if (is_new) return fail<uint16_t>(Err::FileExists);
         struct ::stat st;
-        auto e = info(w.root.get(), w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
+        auto e = info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
         if (!e || (e->attr & (kDirectory | kReadOnly)) || st.st_size > 0xFFFFFFFFLL)
             return fail<uint16_t>(Err::AccessDenied);
-        fd = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, w.entry->host),
+        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
                                          O_RDWR | O_NONBLOCK | O_NOCTTY));
         if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
-        if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode))
+        if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode) ||
+            host::reached_trash(w.root, fd.get()))
             return fail<uint16_t>(Err::AccessDenied);
         host::set_blocking(fd.get());
         int rc = host::truncate(fd.get(), 0);
@@ -790,7 +815,7 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
         // New names are made in upper case, as DOS stores them, in UTF-8.
         // O_EXCL also keeps the call from following a link that is not shown.
         mode_t mode = (attr & kReadOnly) ? 0444 : 0666;
-        fd = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, host_form(w.leaf)),
+        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, host_form(w.leaf)),
                                          O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode));
         if (!fd.ok()) {
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
@@ -909,9 +934,9 @@ Err Machine::find_next(uint8_t* dta) {
     auto it = searches_.find(id);
     if (it == searches_.end()) return Err::NoMoreFiles;
     Search& s = *it->second;
-    host::Fd root(host::open_root(host_[s.drive]));
+    const int root = root_fd(s.drive);
     host::Fd dir;
-    if (root.ok()) dir = host::Fd(host::open_beneath(root.get(), s.rel, O_RDONLY | O_DIRECTORY));
+    if (root >= 0) dir = host::Fd(host::open_beneath(root, s.rel, O_RDONLY | O_DIRECTORY));
     if (!dir.ok()) {
         searches_.erase(it);
         return Err::NoMoreFiles;
@@ -932,7 +957,7 @@ Err Machine::find_next(uint8_t* dta) {
     while (static_cast<std::size_t>(s.next) < s.list->names.size()) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
         if (!fcb_match(s.pattern, n.fcb)) continue;
-        auto e = info(root.get(), dir.get(), s.rel, n.host, n.dos);
+        auto e = info(root, dir.get(), s.rel, n.host, n.dos);
         if (!e || !mask_admits(e->attr, s.mask)) continue;
         fill_dta(dta, *e);
         return Err::None;

@@ -154,10 +154,12 @@ private:
     // being held for that entry, so the new entry shows under it.
     void claim_name(int dirfd, const std::string& dos);
     Result<uint16_t> create_impl(const std::string& path, uint16_t attr, bool is_new);
+    int root_fd(int d) const;  // -1: not ready
     int free_handle() const;
     bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;
 
     std::array<std::string, kDrives> host_;
+    mutable std::array<host::Fd, kDrives> roots_;
     bool trash_ = false;
     std::string config_dir_;
     std::string trash_refused_;  // host directory of the last file no trash took

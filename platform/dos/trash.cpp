@@ -1,10 +1,18 @@
 #include "dos/trash.h"
 
-#include <gio/gio.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "dos/hostops.h"
@@ -23,7 +31,7 @@ bool plain_name(const std::string& n) {
 
 // ".Trash" (the administrator's trash of a volume) or ".Trash-<uid>" (a
 // user's own on that volume). Every user's is left out, not only ours.
-bool volume_trash_name(const std::string& n) {
+bool volume_trash_name(std::string_view n) {
     if (n == ".Trash") return true;
     constexpr std::string_view prefix = ".Trash-";
     if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) return false;
@@ -40,16 +48,171 @@ bool fs_top(int dirfd) {
     return self.st_dev != up.st_dev || self.st_ino == up.st_ino;
 }
 
-// Where GIO keeps the home trash: $XDG_DATA_HOME/Trash, by default
-// ~/.local/share/Trash (GLib reads the variables once per process, as GIO
-// does, so both always agree).
-std::string home_trash_path() { return std::string(g_get_user_data_dir()) + "/Trash"; }
+// $XDG_DATA_HOME, by default ~/.local/share. Read at each use, so that a
+// changed environment (tests) is followed at once.
+std::string data_home() {
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && x[0] == '/') return x;
+    const char* h = std::getenv("HOME");
+    std::string home = h && h[0] == '/' ? h : "";
+    if (home.empty())
+        if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    return home.empty() ? std::string{} : home + "/.local/share";
+}
+
+std::string home_trash_path() {
+    std::string d = data_home();
+    return d.empty() ? d : d + "/Trash";
+}
+
+// The home trash's real path, kept while its configured path still leads
+// to the same directory (one stat a call instead of a walk of the path).
+std::string home_trash_real() {
+    static std::string configured, real;
+    static dev_t dev = 0;
+    static ino_t ino = 0;
+    const std::string now = home_trash_path();
+    struct ::stat st;
+    if (now.empty() || ::stat(now.c_str(), &st) < 0) return {};
+    if (now != configured || real.empty() || st.st_dev != dev || st.st_ino != ino) {
+        configured = now;
+        real.clear();
+        if (char* r = ::realpath(now.c_str(), nullptr)) {
+            real = r;
+            std::free(r);
+        }
+        dev = st.st_dev;
+        ino = st.st_ino;
+    }
+    return real;
+}
+
+bool under(const std::string& path, const std::string& dir) {
+    if (dir.empty()) return false;
+    if (path == dir) return true;
+    if (dir == "/") return path.size() > 1 && path[0] == '/';
+    return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+           path[dir.size()] == '/';
+}
+
+// mkdir -p of an absolute path the user configured (the data directory).
+void make_dirs(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at)
+        if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), 0700);
+}
+
+// Opens (making it when missing) the directory `name` below `dirfd`,
+// refusing a link in its place.
+Fd open_sub(int dirfd, const char* name) {
+    if (::mkdirat(dirfd, name, 0700) < 0 && errno != EEXIST) return Fd{};
+    return Fd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// One trash: its files/ and info/ directories, and what a record's Path is
+// written relative to ("" for absolute paths).
+struct TrashDir {
+    Fd files, info;
+    std::string top;
+};
+
+bool open_parts(int trashfd, TrashDir& t) {
+    t.files = open_sub(trashfd, "files");
+    t.info = open_sub(trashfd, "info");
+    return t.files.ok() && t.info.ok();
+}
+
+// The home trash serves the files on the device of the data directory
+// (which is made when missing, as the trash is): 1 when it was opened, 0
+// when the file lies on another device, -1 when it cannot be used.
+int home_trash(dev_t dev, TrashDir& t) {
+    std::string data = data_home();
+    if (data.empty()) return 0;
+    make_dirs(data);
+    Fd d(::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct ::stat st;
+    if (!d.ok() || ::fstat(d.get(), &st) < 0) return 0;
+    if (st.st_dev != dev) return 0;
+    if (::mkdirat(d.get(), "Trash", 0700) < 0 && errno != EEXIST) return -1;
+    Fd trash(::openat(d.get(), "Trash", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.ok() || ::fstat(trash.get(), &st) < 0 || st.st_dev != dev) return -1;
+    return open_parts(trash.get(), t) ? 1 : -1;
+}
+
+// A directory of a volume's trash is ours only when it is a real directory
+// (no link), owned by us, that no one else may write to.
+bool own_dir(int fd) {
+    struct ::stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+// The trash of the volume the directory `dirfd` lies on: $topdir/.Trash/<uid>
+// when the administrator made $topdir/.Trash (a directory, not a link, with
+// the sticky bit), else $topdir/.Trash-<uid>, made when missing. Memory file
+// systems (tmpfs, ramfs) get none: what is kept there is gone at the next
+// start, and a shared /tmp is no place for a user's trash.
+bool volume_trash(int dirfd, dev_t dev, TrashDir& t) {
+    struct ::statfs fs;
+    if (::fstatfs(dirfd, &fs) < 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
+        return false;
+    Fd top(::openat(dirfd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int depth = 0; top.ok() && depth < 4096; ++depth) {
+        struct ::stat self, up;
+        if (::fstat(top.get(), &self) < 0 || ::fstatat(top.get(), "..", &up, 0) < 0) return false;
+        if (up.st_dev != dev || same_file(self, up)) break;
+        top = Fd(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!top.ok()) return false;
+    t.top = dir_path(top.get());
+    if (t.top.empty()) return false;
+    const std::string uid = std::to_string(::geteuid());
+
+    struct ::stat st;
+    if (::fstatat(top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_ISVTX)) {
+        Fd shared(::openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd mine = shared.ok() ? open_sub(shared.get(), uid.c_str()) : Fd{};
+        if (mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t)) return true;
+    }
+    Fd mine = open_sub(top.get(), (".Trash-" + uid).c_str());
+    return mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t);
+}
+
+// A path as a record holds it: bytes other than letters, digits, '/' and
+// - _ . ~ ! $ & ' ( ) * + , ; = : @ escaped as %XX.
+std::string escape_path(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr std::string_view keep = "-_.~!$&'()*+,;=:@/";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            keep.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Writes the whole record and makes it durable: every write, the fsync and
+// the close are checked, so a full disk never leaves a cut record behind a
+// file that has moved.
+bool write_record(Fd fd, const std::string& text) {
+    if (write(fd.get(), text.data(), text.size()) != static_cast<long long>(text.size()))
+        return false;
+    if (::fsync(fd.get()) < 0) return false;
+    return ::close(fd.release()) == 0;
+}
 
 }  // namespace
 
 bool is_home_trash(const struct ::stat& st) {
     struct ::stat t;
-    if (::stat(home_trash_path().c_str(), &t) < 0) return false;
+    std::string p = home_trash_path();
+    if (p.empty() || ::stat(p.c_str(), &t) < 0) return false;
     return same_file(st, t);
 }
 
@@ -67,13 +230,7 @@ bool within_trash(const std::string& host_dir) {
     if (!r) return false;
     const std::string dir = r;
     std::free(r);
-    if (char* t = ::realpath(home_trash_path().c_str(), nullptr)) {
-        const std::string trash = t;
-        std::free(t);
-        if (dir == trash || (dir.size() > trash.size() && dir.compare(0, trash.size(), trash) == 0 &&
-                             dir[trash.size()] == '/'))
-            return true;
-    }
+    if (under(dir, home_trash_real())) return true;
     for (std::size_t at = 0; at < dir.size();) {
         const std::size_t next = dir.find('/', at + 1);
         const std::string comp = dir.substr(at + 1, next == std::string::npos ? std::string::npos
@@ -85,38 +242,78 @@ bool within_trash(const std::string& host_dir) {
     return false;
 }
 
+bool reached_trash(int rootfd, int fd) {
+    const std::string path = fd_path(fd), root = fd_path(rootfd);
+    if (path.empty() || root.empty()) return false;
+    if (under(path, home_trash_real())) return true;
+    if (!under(path, root) || path == root) return false;
+    // Below the root: a .Trash or .Trash-<n> in the drive's root directory,
+    // or at the top of a file system inside the drive.
+    const std::string rel = root == "/" ? path.substr(1) : path.substr(root.size() + 1);
+    for (std::size_t at = 0; at <= rel.size();) {
+        std::size_t end = rel.find('/', at);
+        if (end == std::string::npos) end = rel.size();
+        if (volume_trash_name(std::string_view(rel).substr(at, end - at))) {
+            if (at == 0) return true;
+            Fd parent(open_beneath(rootfd, rel.substr(0, at - 1), O_PATH | O_DIRECTORY));
+            if (parent.ok() && fs_top(parent.get())) return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 int trash_at(int dirfd, const std::string& name) {
     if (!plain_name(name)) return -EINVAL;
-    struct ::stat before;
-    if (int rc = stat_at(dirfd, name, before); rc < 0) return rc;
+    struct ::stat st;
+    if (int rc = stat_at(dirfd, name, st); rc < 0) return rc;
 
-    // GIO works on paths. The path handed on is the one the kernel gives
-    // for the confined directory, checked to lead to that directory with no
-    // symlink on the way, and to name the very file the DOS lookup found.
-    std::string dir = dir_path(dirfd);
+    // The record names where the file was: the directory's path as the
+    // kernel gives it, checked to lead to that very directory.
+    const std::string dir = dir_path(dirfd);
     if (dir.empty()) return -EACCES;
-    std::string path = dir == "/" ? "/" + name : dir + "/" + name;
-    struct ::stat check;
-    if (stat_path(path, check) < 0 || !same_file(check, before)) return -EACCES;
+    const std::string path = dir == "/" ? "/" + name : dir + "/" + name;
 
-    // The local file system directly: no GIO modules, no session bus.
-    GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str());
-    GError* err = nullptr;
-    bool moved = g_file_trash(file, nullptr, &err);
-    g_object_unref(file);
-    int result = 0;
-    if (!moved)
-        result = err && g_error_matches(err, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ? -ENOENT : -EACCES;
-    if (err) g_error_free(err);
-    if (result < 0) return result;
+    TrashDir t;
+    const int home = home_trash(st.st_dev, t);
+    if (home < 0 || (home == 0 && !volume_trash(dirfd, st.st_dev, t))) return -EACCES;
+    std::string recorded = path;
+    if (!t.top.empty() && under(path, t.top) && path != t.top)
+        recorded = t.top == "/" ? path.substr(1) : path.substr(t.top.size() + 1);
 
-    // The file the lookup found must have left its directory. Should a link
-    // have been swapped onto the path between the check and the move, what
-    // went to the trash is another file of this user's (which the trash can
-    // give back), and this one is reported as not erased.
-    struct ::stat after;
-    if (stat_at(dirfd, name, after) == 0 && same_file(after, before)) return -EACCES;
-    return 0;
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    struct tm tm;
+    if (!localtime_r(&now, &tm) || !std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm))
+        return -EACCES;
+    const std::string record =
+        "[Trash Info]\nPath=" + escape_path(recorded) + "\nDeletionDate=" + when + "\n";
+
+    // The record comes first, under a name no other record has (O_EXCL);
+    // the file follows under the same name, renamed from the directory the
+    // lookup found (never by path), and never over another file. When either
+    // step fails the record goes again and the file stays where it was.
+    const std::string base = name.size() > 200 ? name.substr(0, 200) : name;
+    for (unsigned n = 1; n < 10000; ++n) {
+        const std::string cand = n == 1 ? base : base + "." + std::to_string(n);
+        const std::string rec = cand + ".trashinfo";
+        Fd fd(::openat(t.info.get(), rec.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.ok()) {
+            if (errno == EEXIST) continue;
+            return -EACCES;
+        }
+        if (!write_record(std::move(fd), record)) {
+            ::unlinkat(t.info.get(), rec.c_str(), 0);
+            return -EACCES;
+        }
+        int rc = rename_noreplace(dirfd, name, t.files.get(), cand);
+        if (rc == 0) return 0;
+        ::unlinkat(t.info.get(), rec.c_str(), 0);
+        if (rc == -EEXIST) continue;
+        return rc == -ENOENT ? -ENOENT : -EACCES;
+    }
+    return -EACCES;
 }
 
 }  // namespace pc::dos::host

@@ -1,8 +1,9 @@
 // Erased files go to the desktop's trash: the home trash for files on the
 // home file system, the volume's .Trash-<uid> for files on other volumes,
 // each with its .trashinfo record (original path, deletion date), so the
-// file manager lists the file and can restore it. GIO does the moving and
-// the record keeping.
+// file manager lists the file and can restore it. The move works on
+// descriptors: the record is written first, then the very file the lookup
+// found is renamed from its directory into the trash.
 //
 // The DOS layer never shows a trash directory; is_trash_entry() tells which
 // entries those are.
@@ -17,8 +18,9 @@ namespace pc::dos::host {
 // opened) to the trash. The name itself is moved, also when it is a link.
 // 0 when the file has left its directory for the trash; -ENOENT when it was
 // not there; -EACCES when it cannot be moved to a trash (no trash on its
-// volume, the trash cannot be made or written, the directory's path could
-// not be established safely), and then the file stays where it is.
+// volume, the trash cannot be made or written, the record cannot be
+// written whole, the directory's path could not be established safely),
+// and then the file stays where it is and no record is left.
 int trash_at(int dirfd, const std::string& name);
 
 // Whether the entry `name` of the directory `dirfd` is a trash directory:
@@ -34,5 +36,11 @@ bool is_home_trash(const struct ::stat& st);
 // drive: erasing there would move the trash's own files and records about,
 // and the files in it could no longer be restored.
 bool within_trash(const std::string& host_dir);
+
+// Whether the open file or directory `fd`, reached beneath the drive root
+// `rootfd` (through links, too), is a trash or lies inside one: the home
+// trash, or a .Trash / .Trash-<n> in the drive's root directory or at the
+// top of a file system inside the drive.
+bool reached_trash(int rootfd, int fd);
 
 }  // namespace pc::dos::host

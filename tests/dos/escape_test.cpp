@@ -21,15 +21,7 @@ protected:
         host::force_walk(GetParam());
         t.file("outside/SECRET.TXT", "secret");
         t.dir("outside/ODIR");
-        t.file("c/SUB/REAL.TXT", "real");
-        t.link("../outside", "c/OUT");
-        t.link(t.path("outside"), "c/ABS");
-        t.link("../outside/SECRET.TXT", "c/OUTF.TXT");
-        t.link("..", "c/UP");
-        t.link("nowhere.txt", "c/DANG.TXT");
-        t.link("SUB", "c/IN");
-        t.link("SUB/REAL.TXT", "c/INF.TXT");
-        t.link("..", "c/SUB/BACK");
+        dostest::make_links_out(t);
         m = machine_for(t);
     }
     void TearDown() override { host::force_walk(false); }

@@ -3,12 +3,17 @@
 // a trash kept in place, DIRASSIST_TRASH=off, and trash directories never
 // shown through DOS.
 //
-// GLib reads HOME and XDG_DATA_HOME once per process, so the whole test
-// program runs with a temporary home (made before the first test, removed
-// after the last); the drives lie in fresh trees on the same file system,
-// so their files go to that home's trash.
+// The whole test program runs with a temporary home (made before the first
+// test, removed after the last); the drives lie in fresh trees on the same
+// file system, so their files go to that home's trash, except where a test
+// mounts a file system of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <ctime>
 #include <filesystem>
@@ -316,3 +321,220 @@ TEST_F(Trash, ADirectoryInATrashIsNeverADrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The home directory on a small file system of its own, holding the home
+// trash and the drive beside it; unmounted again afterwards.
+class FullDisk {
+public:
+    FullDisk() {
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k,mode=0755") < 0) {
+            why_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        fs::create_directories(dir_ + "/data");
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Writes a filler file until the file system is full.
+    void fill() const {
+        int fd = ::open((dir_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        static const char block[4096] = {};
+        while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {}
+        if (fd >= 0) {
+            while (::write(fd, block, 1) > 0) {}
+            ::close(fd);
+        }
+    }
+    void make_room() const { ::unlink((dir_ + "/FILLER").c_str()); }
+
+private:
+    std::string dir_ = TrashHome::home();
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// On a full disk the record cannot be written: the file stays where it was,
+// no record (empty or cut) is left behind, and the delete is refused. With
+// room again the same delete goes through with a whole record.
+TEST_F(Trash, FullDiskKeepsTheFileAndLeavesNoRecord) {
+    FullDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "not run: " << disk.why();
+    const std::string c = TrashHome::home() + "/data/c";
+    fs::create_directories(TrashHome::trash() + "/files");
+    fs::create_directories(TrashHome::trash() + "/info");
+    fs::create_directories(c);
+    std::ofstream(c + "/KEEP.TXT") << "precious";
+    disk.fill();
+    auto m = machine_on(c);
+
+    EXPECT_EQ(m->unlink("C:\\KEEP.TXT"), Err::AccessDenied);
+    EXPECT_EQ(slurp(c + "/KEEP.TXT"), "precious");
+    EXPECT_TRUE(trashed().empty());
+    EXPECT_TRUE(fs::is_empty(TrashHome::trash() + "/info"));
+    EXPECT_EQ(find_all(*m, "C:\\*.*").count("KEEP.TXT"), 1u);
+
+    disk.make_room();
+    ASSERT_EQ(m->unlink("C:\\KEEP.TXT"), Err::None);
+    EXPECT_FALSE(fs::exists(c + "/KEEP.TXT"));
+    ASSERT_EQ(trashed(), (std::set<std::string>{"KEEP.TXT"}));
+    EXPECT_EQ(slurp(TrashHome::trash() + "/files/KEEP.TXT"), "precious");
+    EXPECT_EQ(field(info("KEEP.TXT"), "Path"), c + "/KEEP.TXT");
+}
+
+// Links on the drive that lead into a trash (a volume trash's info/ and
+// files/, a record itself, the trash folder, the home trash's files/) are
+// neither listed nor followed: nothing in a trash can be listed, opened or
+// erased through them.
+TEST_F(Trash, LinksIntoATrashAreNeitherListedNorFollowed) {
+    const std::string home = TrashHome::home();
+    const std::string vol = ".Trash-" + std::to_string(::geteuid());
+    fs::create_directories(TrashHome::trash() + "/files");
+    std::ofstream(TrashHome::trash() + "/files/OLD.TXT") << "home trash file";
+    t.file("c/" + vol + "/files/OLD.TXT", "volume trash file");
+    t.file("c/" + vol + "/info/OLD.TXT.trashinfo", "[Trash Info]\nPath=/x/OLD.TXT\n");
+    t.file("c/KEEP.TXT", "keep");
+    t.link(vol + "/info", "c/TI");
+    t.link(vol + "/files", "c/TF");
+    t.link(vol + "/files/OLD.TXT", "c/OLD.TXT");
+    t.link("../" + vol, "c/SUB/TRASH");
+    fs::create_symlink(t.path("c"), home + "/C");  // C: is the home, holding the home trash
+    fs::create_symlink("data/Trash/files", home + "/HTF");
+    const auto before = t.contents("c/" + vol);
+    const std::string home_file = slurp(TrashHome::trash() + "/files/OLD.TXT");
+
+    for (const std::string& drive : {t.path("c"), home}) {
+        SCOPED_TRACE(drive);
+        auto m = machine_on(drive);
+        auto root = find_all(*m, "C:\\*.*");
+        for (const char* n : {"TI", "TF", "OLD.TXT", "HTF"}) EXPECT_EQ(root.count(n), 0u) << n;
+        EXPECT_TRUE(find_all(*m, "C:\\SUB\\*.*").empty());
+        for (const char* p : {"C:\\TI", "C:\\TF", "C:\\SUB\\TRASH", "C:\\HTF", "C:\\C\\TI"}) {
+            SCOPED_TRACE(p);
+            const std::string dir = p;
+            EXPECT_TRUE(find_all(*m, dir + "\\*.*").empty());
+            EXPECT_EQ(m->chdir(dir), Err::PathNotFound);
+            EXPECT_NE(m->unlink(dir + "\\OLD.TXT"), Err::None);
+            EXPECT_NE(m->unlink(dir + "\\FILES\\OLD.TXT"), Err::None);
+            EXPECT_NE(m->open(dir + "\\OLD.TXT", 0).err, Err::None);
+        }
+        EXPECT_NE(m->open("C:\\OLD.TXT", 0).err, Err::None);
+        EXPECT_NE(m->unlink("C:\\OLD.TXT"), Err::None);
+        EXPECT_EQ(m->unlink("C:\\KEEP.TXT") == Err::None, drive == t.path("c"));
+    }
+    EXPECT_EQ(t.contents("c/" + vol), before);
+    EXPECT_EQ(slurp(TrashHome::trash() + "/files/OLD.TXT"), home_file);
+    fs::remove(home + "/C");
+    fs::remove(home + "/HTF");
+}
+
+namespace {
+
+// A small ext4 file system on a loop device, mounted in a fresh tree: a
+// volume other than the home's, so erased files go to its own trash.
+class Volume {
+public:
+    Volume() {
+        t_.dir("mnt");
+        const std::string img = t_.path("disk.img"), mnt = t_.path("mnt");
+        if (std::system(("truncate -s 8M " + img + " && mkfs.ext4 -q -F " + img +
+                         " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = "mkfs.ext4 failed";
+            return;
+        }
+        if (std::system(("mount -o loop " + img + " " + mnt + " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = "mounting a loop device failed (no loop devices, or not allowed here)";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~Volume() {
+        if (mounted_) ::umount2(t_.path("mnt").c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string path(const std::string& rel = "") const { return t_.path(rel.empty() ? "mnt" : "mnt/" + rel); }
+
+private:
+    Tree t_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// Files on another volume go to its trash: the administrator's .Trash/<uid>
+// when .Trash is a sticky directory, else the user's .Trash-<uid>, made when
+// missing, with the record's path relative to the volume's top. A .Trash-<uid>
+// that is a link, or that others may write to, is not used: the file stays.
+TEST_F(Trash, OtherVolumesUseTheirOwnTrash) {
+    Volume vol;
+    if (!vol.mounted()) GTEST_SKIP() << "not run: " << vol.why();
+    const std::string uid = std::to_string(::geteuid());
+    struct Case {
+        const char* what;
+        void (*setup)(const Volume&, const std::string& uid);
+        const char* trash;  // where the file goes below the volume; nullptr: it stays
+    } cases[] = {
+        {"nothing there yet", [](const Volume&, const std::string&) {}, ".Trash-U"},
+        {"administrator's trash",
+         [](const Volume& v, const std::string&) {
+             fs::create_directory(v.path(".Trash"));
+             ::chmod(v.path(".Trash").c_str(), 01777);
+         },
+         ".Trash/U"},
+        {"administrator's trash without the sticky bit",
+         [](const Volume& v, const std::string&) {
+             fs::create_directory(v.path(".Trash"));
+             ::chmod(v.path(".Trash").c_str(), 0777);
+         },
+         ".Trash-U"},
+        {"user's trash is a link",
+         [](const Volume& v, const std::string& uid) {
+             fs::create_directory(v.path("elsewhere"));
+             fs::create_directory_symlink("elsewhere", v.path(".Trash-" + uid));
+         },
+         nullptr},
+        {"user's trash open to others",
+         [](const Volume& v, const std::string& uid) {
+             fs::create_directory(v.path(".Trash-" + uid));
+             ::chmod(v.path(".Trash-" + uid).c_str(), 0777);
+         },
+         nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* n : {".Trash", "elsewhere", "c"}) fs::remove_all(vol.path(n));
+        fs::remove_all(vol.path(".Trash-" + uid));
+        fs::create_directories(vol.path("c/Sub Dir"));
+        std::ofstream(vol.path("c/Sub Dir/A.TXT")) << "on the volume";
+        k.setup(vol, uid);
+        auto m = machine_on(vol.path("c"));
+
+        if (!k.trash) {
+            EXPECT_EQ(m->unlink("C:\\SUBDIR~1\\A.TXT"), Err::AccessDenied);
+            EXPECT_EQ(slurp(vol.path("c/Sub Dir/A.TXT")), "on the volume");
+            if (fs::exists(vol.path("elsewhere"))) {
+                EXPECT_TRUE(fs::is_empty(vol.path("elsewhere")));
+            }
+            continue;
+        }
+        ASSERT_EQ(m->unlink("C:\\SUBDIR~1\\A.TXT"), Err::None);
+        EXPECT_FALSE(fs::exists(vol.path("c/Sub Dir/A.TXT")));
+        std::string dir = k.trash;
+        dir.replace(dir.find('U'), 1, uid);
+        EXPECT_EQ(slurp(vol.path(dir + "/files/A.TXT")), "on the volume");
+        EXPECT_EQ(field(slurp(vol.path(dir + "/info/A.TXT.trashinfo")), "Path"), "c/Sub%20Dir/A.TXT");
+        struct ::stat st;
+        ASSERT_EQ(::lstat(vol.path(dir).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(trashed().empty());  // not the home trash
+    }
+}

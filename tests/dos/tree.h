@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,6 +67,20 @@ public:
         return ::lstat(path(rel).c_str(), &st) == 0 ? st.st_size : -1;
     }
     void chmod(const std::string& rel, mode_t m) const { ::chmod(path(rel).c_str(), m); }
+    // Every entry below `rel` with what it holds: a file's contents, a
+    // link's target ("-> target"), "<dir>" for a directory.
+    std::map<std::string, std::string> contents(const std::string& rel) const {
+        std::map<std::string, std::string> out;
+        std::error_code ec;
+        const fs::path top = path(rel);
+        for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::end(it); it.increment(ec)) {
+            const std::string name = fs::relative(it->path(), top).string();
+            if (it->is_symlink()) out[name] = "-> " + fs::read_symlink(it->path()).string();
+            else if (it->is_directory()) out[name] = "<dir>";
+            else out[name] = read(rel + "/" + name);
+        }
+        return out;
+    }
 
 private:
     std::string root_;
@@ -78,6 +93,20 @@ inline bool inotify_works() {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+// <tree>/c as a drive full of links leading out to <tree>/outside (relative,
+// absolute, to a file, `..`), a dangling one, and links that stay inside.
+inline void make_links_out(const Tree& t) {
+    t.file("c/SUB/REAL.TXT", "real");
+    t.link("../outside", "c/OUT");
+    t.link(t.path("outside"), "c/ABS");
+    t.link("../outside/SECRET.TXT", "c/OUTF.TXT");
+    t.link("..", "c/UP");
+    t.link("nowhere.txt", "c/DANG.TXT");
+    t.link("SUB", "c/IN");
+    t.link("SUB/REAL.TXT", "c/INF.TXT");
+    t.link("..", "c/SUB/BACK");
 }
 
 // C: is <tree>/c, D: is <tree>/d; the program starts in C:'s root unless

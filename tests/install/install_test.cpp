@@ -150,7 +150,7 @@ TEST(Package, TheDebHoldsTheInstalledFilesDependsOnTheLinkedLibrariesAndRunsUnpa
 
     // Dependencies as dpkg-shlibdeps found them in the program's links.
     const auto depends = run({"dpkg-deb", "-f", deb, "Depends"});
-    for (const char* lib : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= ", "libglib2.0-0 (>= "})
+    for (const char* lib : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= "})
         EXPECT_NE(depends.out.find(lib), std::string::npos) << lib << " in " << depends.out;
     EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Package"}).out, "dirassist\n");
 
