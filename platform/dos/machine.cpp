@@ -580,7 +580,7 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
         return d;
     }
     if (!w.entry) return std::nullopt;
-    d.dir = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
+    d.dir = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
     if (!d.dir.ok()) return std::nullopt;
     d.parent = std::move(w.dir);
     d.name = w.entry->host;
