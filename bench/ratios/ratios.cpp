@@ -295,6 +295,9 @@ double erase_ms() {
     std::memcpy(search_dir, "BIG", 3);
     StrBlank(sub_dir, 1, PATH_LEN);
     fr_drive = 3;
+    // The files beyond the list's rows are not counted as left, as when the
+    // user marked the files to go: no count waits for a key.
+    files_unlisted = 0;
     const auto t0 = Clock::now();
     RemoveFile();
     return ms_since(t0);

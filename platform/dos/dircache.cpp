@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <sys/inotify.h>
+
 #include <algorithm>
+#include <set>
 
 #include "dos/trash.h"
 
@@ -48,21 +51,19 @@ bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirE
 }
 
 
-// True when `now` is what `old` read, less some entries that went away:
-// the old listing then still names everything there is, and as removals
-// never change the DOS names of the entries that stay, it can be kept (the
-// gone entries fail when used, as every use looks at the entry itself).
+// True when `now` holds nothing the old listing lacks: the listing then
+// still names everything there is, and as removals never change the DOS
+// names of the entries that stay, it can be kept (the gone entries fail
+// when used, as every use looks at the entry itself).
 bool only_removed(int rootfd, int dirfd, const std::string& rel,
                   const std::vector<host::DirEntry>& now, const Listing& old) {
-    std::size_t j = 0;
     for (const auto& e : now) {
-        while (j < old.raw.size() && !(old.raw[j] == e)) ++j;
-        if (j == old.raw.size()) return false;
-        ++j;
-        // A link may have come to point elsewhere without any change here.
-        if ((e.type == DT_LNK || e.type == DT_UNKNOWN) &&
-            shown_entry(rootfd, dirfd, rel, e) != (old.by_host.count(e.name) != 0))
-            return false;
+        const Listing::Name* n = old.find_host(e.name);
+        if (n && n->type == e.type && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+        // New, of another type, or a link that may have come to point
+        // elsewhere without any change here.
+        if (shown_entry(rootfd, dirfd, rel, e) != (n != nullptr)) return false;
+        if (n && n->type != e.type) return false;
     }
     return true;
 }
@@ -89,6 +90,18 @@ void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
     date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
+const Listing::Name* Listing::find(const std::string& dos) const {
+    auto it = std::lower_bound(dos_order.begin(), dos_order.end(), dos,
+                               [&](uint32_t i, const std::string& d) { return names[i].dos < d; });
+    return it != dos_order.end() && names[*it].dos == dos ? &names[*it] : nullptr;
+}
+
+const Listing::Name* Listing::find_host(const std::string& host) const {
+    auto it = std::lower_bound(names.begin(), names.end(), host,
+                               [](const Name& n, const std::string& h) { return n.host < h; });
+    return it != names.end() && it->host == host ? &*it : nullptr;
+}
+
 // Everything kept per host directory for the whole run: the generated names
 // ever issued there, and the last listing.
 struct DirCache::DirState {
@@ -96,89 +109,195 @@ struct DirCache::DirState {
     long long mtime_ns = 0, read_ns = 0;  // the directory's time stamp, and when it was read
     std::unordered_map<std::string, std::string> host_to_alias, alias_to_host;
     std::unordered_map<std::string, unsigned> next_n;  // per alias stem
+    // A directory whose listing was read soon after it changed is watched:
+    // while no change but the machine's own was seen since, the listing
+    // holds, whatever its time stamp says.
+    int wd = -1;
+    bool stale = false;
+    std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
 };
+
+namespace {
+constexpr std::size_t kMaxWatches = 512;
+constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+}  // namespace
 
 DirCache::DirCache() = default;
 DirCache::~DirCache() = default;
 
-std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel) {
+DirCache::DirState* DirCache::state_of(int dirfd, struct ::stat* st_out) {
     struct ::stat st;
-    if (host::stat_fd(dirfd, st) < 0) return std::make_shared<Listing>();
+    if (host::stat_fd(dirfd, st) < 0) return nullptr;
+    if (st_out) *st_out = st;
     auto& slot = dirs_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
     if (!slot) slot = std::make_unique<DirState>();
-    DirState& ds = *slot;
+    return slot.get();
+}
+
+bool DirCache::watch(DirState& ds, int dirfd) {
+    if (ds.wd >= 0) return true;
+    if (watch_failed_ || watched_.size() >= kMaxWatches) return false;
+    if (!watch_fd_.ok()) {
+        watch_fd_ = host::Fd(host::watch_open());
+        if (!watch_fd_.ok()) { watch_failed_ = true; return false; }
+    }
+    const int wd = host::watch_add(watch_fd_.get(), dirfd);
+    if (wd < 0) return false;
+    if (auto it = watched_.find(wd); it != watched_.end() && it->second != &ds) {
+        it->second->wd = -1;  // the same directory under another key: never expected
+        it->second->stale = true;
+    }
+    ds.wd = wd;
+    ds.stale = true;  // read it once more, now that changes are seen
+    ds.expected.clear();
+    watched_[wd] = &ds;
+    return true;
+}
+
+void DirCache::drain() {
+    if (watched_.empty()) return;
+    std::vector<host::WatchEvent> events;
+    host::watch_read(watch_fd_.get(), events);
+    for (const auto& e : events) {
+        if (e.mask & IN_Q_OVERFLOW) {
+            for (auto& [wd, ds] : watched_) { ds->stale = true; ds->expected.clear(); }
+            continue;
+        }
+        auto it = watched_.find(e.wd);
+        if (it == watched_.end()) continue;
+        DirState& ds = *it->second;
+        if (e.mask & IN_IGNORED) {  // the watch is gone (the directory was removed)
+            ds.wd = -1;
+            ds.stale = true;
+            watched_.erase(it);
+            continue;
+        }
+        const uint32_t kind = e.mask & kNameEvents;
+        if (!kind) {
+            if (e.mask & IN_DELETE_SELF) ds.stale = true;
+            continue;
+        }
+        auto x = ds.expected.find({kind, e.name});
+        if (x != ds.expected.end()) ds.expected.erase(x);
+        else ds.stale = true;
+    }
+}
+
+void DirCache::removed(int dirfd, const std::string& host, bool moved) {
+    DirState* ds = state_of(dirfd);
+    if (!ds) return;
+    if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_FROM : IN_DELETE, host);
+    else watch(*ds, dirfd);  // from now on the machine's own removals are told apart
+}
+
+void DirCache::added(int dirfd, const std::string& host, bool moved) {
+    DirState* ds = state_of(dirfd);
+    if (!ds) return;
+    if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
+    ds->stale = true;
+    ds->mtime_ns = -1;
+}
+
+std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel) {
+    struct ::stat st;
+    DirState* dsp = state_of(dirfd, &st);
+    if (!dsp) return std::make_shared<Listing>();
+    DirState& ds = *dsp;
+    drain();
     long long mtime = ns_of(st.st_mtim);
     // A listing is trusted while the directory's time stamp is unchanged, and
     // only when it was read well after that time stamp: time stamps are
     // coarse (the kernel's clock tick; two seconds on FAT), so a change
-    // within the same step would not show in the stamp.
-    if (ds.cached && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter)
-        return ds.cached;
+    // within the same step would not show in the stamp. A watched directory
+    // is trusted while the watch saw no change but the machine's own.
+    const long long now = host::now_ns();
+    if (ds.cached) {
+        if (ds.wd >= 0 && !ds.stale) return ds.cached;
+        if (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter) return ds.cached;
+    }
+    // Read soon after a change: watched from now on (before the read, so that
+    // no change after it goes unseen).
+    if (now <= mtime + kTrustAfter) watch(ds, dirfd);
 
-    long long read_ns = host::now_ns();
     std::vector<host::DirEntry> raw;
     host::read_dir(dirfd, raw);
+    ds.stale = false;
+    ds.expected.clear();
     if (ds.cached && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
         ds.mtime_ns = mtime;
-        ds.read_ns = read_ns;
+        ds.read_ns = now;
         return ds.cached;
     }
 
     auto l = std::make_shared<Listing>();
-    std::vector<std::string> hosts;
-    for (const auto& e : raw)
-        if (shown_entry(rootfd, dirfd, rel, e)) hosts.push_back(e.name);
-    l->raw = std::move(raw);
-    std::sort(hosts.begin(), hosts.end());
+    raw.erase(std::remove_if(raw.begin(), raw.end(),
+                             [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
+              raw.end());
+    std::sort(raw.begin(), raw.end(),
+              [](const host::DirEntry& a, const host::DirEntry& b) { return a.name < b.name; });
+    const std::size_t count = raw.size();
+    l->names.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        l->names[i].host = std::move(raw[i].name);
+        l->names[i].type = raw[i].type;
+    }
+    std::vector<host::DirEntry>().swap(raw);
 
     // The DOS forms of the host names that are valid 8.3 names in code page
-    // 437; twins (names of one form) get generated names.
-    std::vector<std::optional<std::string>> forms;
-    std::unordered_map<std::string, int> twins;
-    for (const auto& h : hosts) {
-        forms.push_back(dos_form(h));
-        if (forms.back()) ++twins[*forms.back()];
-    }
-
-    l->names.resize(hosts.size());
-    std::vector<std::size_t> pending;
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
+    // 437 (in dos for now; "" for none); twins (names of one form) get
+    // generated names.
+    std::vector<uint32_t> by_form;
+    for (std::size_t i = 0; i < count; ++i) {
         auto& n = l->names[i];
-        n.host = hosts[i];
-        if (auto a = ds.host_to_alias.find(n.host); a != ds.host_to_alias.end()) {
-            n.dos = a->second;  // once given, a generated name stays
-        } else if (forms[i] && twins[*forms[i]] == 1 && !ds.alias_to_host.count(*forms[i])) {
-            n.dos = *forms[i];
-        } else {
-            pending.push_back(i);
+        if (auto f = dos_form(n.host)) {
+            n.dos = std::move(*f);
+            by_form.push_back(static_cast<uint32_t>(i));
         }
     }
-    for (std::size_t i : pending) {
+    auto form_less = [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; };
+    std::sort(by_form.begin(), by_form.end(), form_less);
+    std::vector<bool> twin(count, false);
+    for (std::size_t i = 1; i < by_form.size(); ++i)
+        if (l->names[by_form[i]].dos == l->names[by_form[i - 1]].dos)
+            twin[by_form[i]] = twin[by_form[i - 1]] = true;
+    auto is_form = [&](const std::string& cand) {
+        auto it = std::lower_bound(by_form.begin(), by_form.end(), cand,
+                                   [&](uint32_t i, const std::string& c) { return l->names[i].dos < c; });
+        return it != by_form.end() && l->names[*it].dos == cand;
+    };
+
+    // Decided while every form is still in place; written afterwards.
+    std::vector<std::pair<std::size_t, std::string>> given;
+    for (std::size_t i = 0; i < count; ++i) {
         auto& n = l->names[i];
+        if (auto a = ds.host_to_alias.find(n.host); a != ds.host_to_alias.end()) {
+            given.emplace_back(i, a->second);  // once given, a generated name stays
+            continue;
+        }
+        if (!n.dos.empty() && !twin[i] && !ds.alias_to_host.count(n.dos)) continue;
         AliasStem stem = alias_stem(n.host);
         std::string key = stem.base + "." + stem.ext;
         unsigned& k = ds.next_n[key];
         if (k == 0) k = 1;
         for (;; ++k) {
             std::string cand = alias_name(stem, k);
-            if (!ds.alias_to_host.count(cand) && !twins.count(cand)) {
-                n.dos = cand;
+            if (!ds.alias_to_host.count(cand) && !is_form(cand)) {
                 ds.alias_to_host[cand] = n.host;
                 ds.host_to_alias[n.host] = cand;
+                given.emplace_back(i, std::move(cand));
                 ++k;
                 break;
             }
         }
     }
-    for (std::size_t i = 0; i < l->names.size(); ++i) {
-        auto& n = l->names[i];
-        n.fcb = to_fcb(n.dos);
-        l->by_dos.emplace(n.dos, i);
-        l->by_host.emplace(n.host, i);
-    }
+    for (auto& [i, dos] : given) l->names[i].dos = std::move(dos);
+    l->dos_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
+    std::sort(l->dos_order.begin(), l->dos_order.end(),
+              [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; });
     ds.cached = l;
     ds.mtime_ns = mtime;
-    ds.read_ns = read_ns;
+    ds.read_ns = now;
     return l;
 }
 

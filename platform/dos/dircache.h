@@ -43,14 +43,12 @@ struct Listing {
     struct Name {
         std::string host, dos;
         Fcb fcb;
+        unsigned char type = 0;  // the entry's d_type (DT_LNK for a link)
     };
-    std::vector<host::DirEntry> raw;  // every entry, in the file system's order
-    std::vector<Name> names;  // those shown, in host name order
-    std::unordered_map<std::string, std::size_t> by_dos, by_host;
-    const Name* find(const std::string& dos) const {
-        auto it = by_dos.find(dos);
-        return it == by_dos.end() ? nullptr : &names[it->second];
-    }
+    std::vector<Name> names;          // those shown, in host name order
+    std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
+    const Name* find(const std::string& dos) const;
+    const Name* find_host(const std::string& host) const;
 };
 
 class DirCache {
@@ -67,10 +65,25 @@ public:
     // name once issued in that directory for an entry no longer there stops
     // being held for that entry, so the new entry shows under it.
     void claim_name(int dirfd, const std::string& dos);
+    // The machine's own changes: the entry `host` left the directory `dirfd`
+    // (deleted, removed, moved away), or one was made there (created, made,
+    // moved in). A removal leaves the listing as it is (the gone entry fails
+    // when used, and no other entry's DOS name changes); an addition has the
+    // listing read again.
+    void removed(int dirfd, const std::string& host, bool moved);
+    void added(int dirfd, const std::string& host, bool moved);
 
 private:
     struct DirState;
+    DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
+    // Reads what the watches saw: a change not the machine's own makes that
+    // directory's listing stale.
+    void drain();
+    bool watch(DirState& ds, int dirfd);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
+    host::Fd watch_fd_;
+    bool watch_failed_ = false;
+    std::map<int, DirState*> watched_;  // watch number -> directory
 };
 
 // What the entry `host` of the directory `dirfd` (at `rel` beneath

@@ -1,5 +1,6 @@
 #include "dos/machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -49,10 +50,14 @@ void fill_dta(uint8_t* dta, const EntryInfo& e) {
 
 // ---- internal state ----------------------------------------------------------
 
+// A search keeps the directory it lists open, and its listing, from its
+// find-first to its last find-next.
 struct Machine::Search {
     int drive = 0;
+    int root = -1;  // the drive root (the machine's own descriptor)
+    host::Fd dir;
     std::string rel;
-    bool root = false;
+    bool at_root = false;
     Fcb pattern{};
     uint16_t mask = 0;
     std::shared_ptr<const Listing> list;
@@ -149,9 +154,11 @@ Err Machine::mkdir(const std::string& path) {
     auto comps = w.comps;
     comps.push_back(w.leaf);
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
-    int rc = host::make_dir(w.dir.get(), host_form(w.leaf), 0777);
+    const std::string name = host_form(w.leaf);
+    int rc = host::make_dir(w.dir.get(), name, 0777);
     if (rc == -EEXIST) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
+    names_.added(w.dir.get(), name, false);
     names_.claim_name(w.dir.get(), w.leaf);
     return Err::None;
 }
@@ -172,7 +179,9 @@ Err Machine::rmdir(const std::string& path) {
     int rc = host::remove_name(w.dir.get(), w.entry->host, true);
     if (rc == -ENOTEMPTY || rc == -EEXIST) return Err::AccessDenied;
     if (rc == -ENOTDIR) return Err::PathNotFound;
-    return rc < 0 ? from_errno(-rc) : Err::None;
+    if (rc < 0) return from_errno(-rc);
+    names_.removed(w.dir.get(), w.entry->host, false);
+    return Err::None;
 }
 
 Err Machine::unlink(const std::string& path) {
@@ -190,7 +199,9 @@ Err Machine::unlink(const std::string& path) {
                     : host::remove_name(w.dir.get(), w.entry->host, false);
     if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
-    return rc < 0 ? from_errno(-rc) : Err::None;
+    if (rc < 0) return from_errno(-rc);
+    names_.removed(w.dir.get(), w.entry->host, trash_);
+    return Err::None;
 }
 
 Err Machine::rename(const std::string& from, const std::string& to) {
@@ -215,9 +226,12 @@ Err Machine::rename(const std::string& from, const std::string& to) {
         for (int d = 0; d < kDrives; ++d)
             if (host_[d] == host_[s.drive] && is_cwd_or_above(d, comps)) return Err::AccessDenied;
     }
-    int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), host_form(t.leaf));
+    const std::string name = host_form(t.leaf);
+    int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), name);
     if (rc == -EEXIST || rc == -ENOTEMPTY) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
+    names_.removed(s.dir.get(), s.entry->host, true);
+    names_.added(t.dir.get(), name, true);
     names_.claim_name(t.dir.get(), t.leaf);
     return Err::None;
 }
@@ -340,12 +354,14 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
         // New names are made in upper case, as DOS stores them, in UTF-8.
         // O_EXCL also keeps the call from following a link that is not shown.
         mode_t mode = (attr & kReadOnly) ? 0444 : 0666;
-        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, host_form(w.leaf)),
+        const std::string name = host_form(w.leaf);
+        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, name),
                                          O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode));
         if (!fd.ok()) {
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
             return fail<uint16_t>(from_errno(-fd.get()));
         }
+        names_.added(w.dir.get(), name, false);
         names_.claim_name(w.dir.get(), w.leaf);
     }
     handles_[h].kind = Handle::File;
@@ -433,12 +449,14 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     if (w.leaf.empty()) return Err::NoMoreFiles;
     auto s = std::make_unique<Search>();
     s->drive = w.drive;
+    s->root = w.root;
+    s->dir = std::move(w.dir);
     s->rel = w.rel;
-    s->root = w.comps.empty();
+    s->at_root = w.comps.empty();
     s->pattern = to_fcb(w.leaf);
     s->mask = mask;
     s->list = w.list;
-    s->next = s->root ? 0 : -2;
+    s->next = s->at_root ? 0 : -2;
     uint32_t id = next_search_++;
     if (next_search_ == 0) next_search_ = 1;
     while (searches_.size() >= kMaxSearches) searches_.erase(searches_.begin());
@@ -459,19 +477,12 @@ Err Machine::find_next(uint8_t* dta) {
     auto it = searches_.find(id);
     if (it == searches_.end()) return Err::NoMoreFiles;
     Search& s = *it->second;
-    const int root = root_fd(s.drive);
-    host::Fd dir;
-    if (root >= 0) dir = host::Fd(host::open_beneath(root, s.rel, O_RDONLY | O_DIRECTORY));
-    if (!dir.ok()) {
-        searches_.erase(it);
-        return Err::NoMoreFiles;
-    }
     while (s.next < 0) {
         const std::string dot = s.next == -2 ? "." : "..";
         ++s.next;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
-        if (host::stat_fd(dir.get(), st) < 0) continue;
+        if (host::stat_fd(s.dir.get(), st) < 0) continue;
         EntryInfo e;
         e.name = dot;
         e.attr = kDirectory;
@@ -479,11 +490,17 @@ Err Machine::find_next(uint8_t* dta) {
         fill_dta(dta, e);
         return Err::None;
     }
+    // The high byte of the mask holds the attributes an entry must have
+    // (10h: directories only), as the long-name search has them; a plain
+    // file is then passed over by its directory entry's type alone.
+    const bool dirs_only = (s.mask >> 8) & kDirectory;
     while (static_cast<std::size_t>(s.next) < s.list->names.size()) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
-        if (!fcb_match(s.pattern, n.fcb)) continue;
-        auto e = entry_info(root, dir.get(), s.rel, n.host, n.dos);
+        if (dirs_only && n.type == DT_REG) continue;
+        if (!fcb_match(s.pattern, to_fcb(n.dos))) continue;
+        auto e = entry_info(s.root, s.dir.get(), s.rel, n.host, n.dos);
         if (!e || !mask_admits(e->attr, s.mask)) continue;
+        if (dirs_only && !(e->attr & kDirectory)) continue;
         fill_dta(dta, *e);
         return Err::None;
     }

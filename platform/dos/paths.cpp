@@ -152,9 +152,9 @@ std::optional<std::vector<std::string>> Machine::dos_comps(int drive,
         host::Fd dir(host::open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
         if (!dir.ok()) return std::nullopt;
         auto l = names_.listing(root, dir.get(), rel);
-        auto it = l->by_host.find(comp);
-        if (it == l->by_host.end()) return std::nullopt;
-        comps.push_back(l->names[it->second].dos);
+        const Listing::Name* n = l->find_host(comp);
+        if (!n) return std::nullopt;
+        comps.push_back(n->dos);
         rel = join_rel(rel, comp);
     }
     return comps;

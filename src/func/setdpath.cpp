@@ -24,14 +24,20 @@
 
 namespace {
 
-// Find-first (4Eh) with mask 10h on the pattern at search_ptr, or find-next
-// (4Fh). A non-zero AX (or the carry flag) means the call failed.
+// Directories only: the allowed attributes in CL, the required ones in CH,
+// so that the files of a directory cost the walk nothing (a DOS that knows
+// no required attributes hands the files over as well, and the walk passes
+// them by).
+constexpr uint16_t kDirsOnly = 0x1010;
+
+// Find-first (4Eh) for directories on the pattern at search_ptr, or
+// find-next (4Fh). A non-zero AX (or the carry flag) means the call failed.
 bool find(uint8_t fn) {
     pc::REGS in{}, out{};
     pc::SREGS sr{};
     in.h.ah = fn;
     if (fn == 0x4E) {
-        in.x.cx = 0x10;
+        in.x.cx = kDirsOnly;
         sr.ds = reinterpret_cast<uint8_t*>(search_ptr);
         in.x.dx = 0;
     }
@@ -70,7 +76,7 @@ bool has_subdirectory(const char* path) {
     // DOS keeps the address of the record after the search: it must not be
     // a stack frame that is gone.
     static pc::find_t rec;
-    for (unsigned rc = pc::_dos_findfirst(pattern, 0x10, &rec); rc == 0;
+    for (unsigned rc = pc::_dos_findfirst(pattern, kDirsOnly, &rec); rc == 0;
          rc = pc::_dos_findnext(&rec))
         if ((rec.attrib & 0x10) != 0 && rec.name[0] != '.') return true;
     return false;
