@@ -1,5 +1,7 @@
 #include "display/window.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,125 @@
 
 #include "input/input.h"
 #include "input/sdl_keys.h"
+
+// SDL and the libraries it brings (X11, Wayland, sound servers: some fifty)
+// are loaded when a window is opened, not when the program starts: a
+// headless run never maps them. Every SDL function this file calls is found
+// in the library then; the names below stand for those functions.
+namespace pc::display {
+namespace {
+
+#define DIRASSIST_SDL_FUNCTIONS(X) \
+    X(SDL_CreateColorCursor) \
+    X(SDL_CreateRGBSurfaceWithFormat) \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FillRect) \
+    X(SDL_FlushEvent) \
+    X(SDL_FreeCursor) \
+    X(SDL_FreeSurface) \
+    X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDefaultCursor) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetMouseFocus) \
+    X(SDL_GetTicks) \
+    X(SDL_GetWindowFlags) \
+    X(SDL_GetWindowSize) \
+    X(SDL_GetWindowSurface) \
+    X(SDL_InitSubSystem) \
+    X(SDL_LockSurface) \
+    X(SDL_MapRGB) \
+    X(SDL_PeepEvents) \
+    X(SDL_PollEvent) \
+    X(SDL_PumpEvents) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_SetCursor) \
+    X(SDL_SetHint) \
+    X(SDL_SetWindowFullscreen) \
+    X(SDL_SetWindowMinimumSize) \
+    X(SDL_ShowCursor) \
+    X(SDL_StartTextInput) \
+    X(SDL_UnionRect) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UpdateWindowSurface) \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_UpperBlit) \
+    X(SDL_WaitEventTimeout) \
+    X(SDL_WarpMouseInWindow)
+
+struct SdlFunctions {
+#define X(name) decltype(&::name) name = nullptr;
+    DIRASSIST_SDL_FUNCTIONS(X)
+#undef X
+    bool loaded = false;
+    std::string error;
+};
+
+// The functions, looked up once (the library, once loaded, stays).
+const SdlFunctions& sdl() {
+    static const SdlFunctions f = [] {
+        SdlFunctions r;
+        void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = ::dlerror();
+            r.error = std::string("SDL cannot be loaded: ") + (e ? e : "libSDL2-2.0.so.0");
+            return r;
+        }
+        bool all = true;
+#define X(name)                                                                   \
+    r.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));            \
+    if (!r.name) { all = false; r.error = "SDL lacks " #name; }
+        DIRASSIST_SDL_FUNCTIONS(X)
+#undef X
+        r.loaded = all;
+        return r;
+    }();
+    return f;
+}
+
+}  // namespace
+}  // namespace pc::display
+
+#define SDL_CreateColorCursor ::pc::display::sdl().SDL_CreateColorCursor
+#define SDL_CreateRGBSurfaceWithFormat ::pc::display::sdl().SDL_CreateRGBSurfaceWithFormat
+#define SDL_CreateRGBSurfaceWithFormatFrom ::pc::display::sdl().SDL_CreateRGBSurfaceWithFormatFrom
+#define SDL_CreateWindow ::pc::display::sdl().SDL_CreateWindow
+#define SDL_DestroyWindow ::pc::display::sdl().SDL_DestroyWindow
+#define SDL_FillRect ::pc::display::sdl().SDL_FillRect
+#define SDL_FlushEvent ::pc::display::sdl().SDL_FlushEvent
+#define SDL_FreeCursor ::pc::display::sdl().SDL_FreeCursor
+#define SDL_FreeSurface ::pc::display::sdl().SDL_FreeSurface
+#define SDL_GetCurrentVideoDriver ::pc::display::sdl().SDL_GetCurrentVideoDriver
+#define SDL_GetDefaultCursor ::pc::display::sdl().SDL_GetDefaultCursor
+#define SDL_GetDisplayUsableBounds ::pc::display::sdl().SDL_GetDisplayUsableBounds
+#define SDL_GetError ::pc::display::sdl().SDL_GetError
+#define SDL_GetMouseFocus ::pc::display::sdl().SDL_GetMouseFocus
+#define SDL_GetTicks ::pc::display::sdl().SDL_GetTicks
+#define SDL_GetWindowFlags ::pc::display::sdl().SDL_GetWindowFlags
+#define SDL_GetWindowSize ::pc::display::sdl().SDL_GetWindowSize
+#define SDL_GetWindowSurface ::pc::display::sdl().SDL_GetWindowSurface
+#define SDL_InitSubSystem ::pc::display::sdl().SDL_InitSubSystem
+#define SDL_LockSurface ::pc::display::sdl().SDL_LockSurface
+#define SDL_MapRGB ::pc::display::sdl().SDL_MapRGB
+#define SDL_PeepEvents ::pc::display::sdl().SDL_PeepEvents
+#define SDL_PollEvent ::pc::display::sdl().SDL_PollEvent
+#define SDL_PumpEvents ::pc::display::sdl().SDL_PumpEvents
+#define SDL_QuitSubSystem ::pc::display::sdl().SDL_QuitSubSystem
+#define SDL_SetCursor ::pc::display::sdl().SDL_SetCursor
+#define SDL_SetHint ::pc::display::sdl().SDL_SetHint
+#define SDL_SetWindowFullscreen ::pc::display::sdl().SDL_SetWindowFullscreen
+#define SDL_SetWindowMinimumSize ::pc::display::sdl().SDL_SetWindowMinimumSize
+#define SDL_ShowCursor ::pc::display::sdl().SDL_ShowCursor
+#define SDL_StartTextInput ::pc::display::sdl().SDL_StartTextInput
+#define SDL_UnionRect ::pc::display::sdl().SDL_UnionRect
+#define SDL_UnlockSurface ::pc::display::sdl().SDL_UnlockSurface
+#define SDL_UpdateWindowSurface ::pc::display::sdl().SDL_UpdateWindowSurface
+#define SDL_UpdateWindowSurfaceRects ::pc::display::sdl().SDL_UpdateWindowSurfaceRects
+#define SDL_UpperBlit ::pc::display::sdl().SDL_UpperBlit
+#define SDL_WaitEventTimeout ::pc::display::sdl().SDL_WaitEventTimeout
+#define SDL_WarpMouseInWindow ::pc::display::sdl().SDL_WarpMouseInWindow
 
 namespace pc::display {
 namespace {
@@ -144,6 +265,10 @@ std::unique_ptr<Window> Window::open(std::string* error) {
     const bool chosen_driver = set(std::getenv("SDL_VIDEODRIVER"));
     if (!chosen_driver && !set(std::getenv("DISPLAY")) && !set(std::getenv("WAYLAND_DISPLAY"))) {
         if (error) *error = "DISPLAY is not set";
+        return nullptr;
+    }
+    if (!sdl().loaded) {
+        if (error) *error = sdl().error;
         return nullptr;
     }
     if (!chosen_driver && !set(std::getenv("WAYLAND_DISPLAY")))
