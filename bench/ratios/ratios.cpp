@@ -8,7 +8,8 @@
 // listing and the erases run in this process through the program's own
 // operations, on the in-process harness.
 //
-//   bench_ratios [RUNS]    RUNS per figure, 9 unless given
+//   bench_ratios [RUNS [CASE]]    RUNS per figure, 9 unless given; only the
+//                                 figures whose name holds CASE when given
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int runs = 9;
+std::string only;  // the figures whose name holds this ("": all)
+bool wanted(const char* what) { return std::string(what).find(only) != std::string::npos; }
 std::string home;  // a temporary HOME, so that erased files never reach the user's trash
 
 // ---------------------------------------------------------------- trees
@@ -346,6 +349,7 @@ std::string write_script(const dostest::Tree& t) {
 // Start-up and ESC on a tree of `dirs` directories of `files` files each,
 // against the walk of its directories in this process and `find -type d`.
 void start_up(const char* what, int dirs, int files) {
+    if (!wanted(what)) return;
     dostest::Tree t;
     const std::string script = write_script(t);
     const std::string root = t.path("c");
@@ -359,6 +363,7 @@ void start_up(const char* what, int dirs, int files) {
 }
 
 void empty_drive() {
+    if (!wanted("start-up and ESC, empty drive")) return;
     dostest::Tree t;
     const std::string script = write_script(t);
     const std::string root = t.path("c");
@@ -372,6 +377,7 @@ void empty_drive() {
 // them, so both processes are started and measured by the small peak
 // program, which writes the figure to a file.
 void peak_rss(const char* what, int files) {
+    if (!wanted(what)) return;
     dostest::Tree t;
     const std::string script = write_script(t);
     const std::string root = t.path("c");
@@ -392,6 +398,7 @@ void peak_rss(const char* what, int files) {
 }
 
 void listing() {
+    if (!wanted("\"7=File Directory\" listing")) return;
     progtest::Session s(false);
     const std::string big = s.tree().path("c/BIG");
     make_files(big, 5000);
@@ -419,6 +426,7 @@ void listing() {
 // gio trash) given their names; the files are made again after every run.
 void erase(const char* what, int files, bool trash, const char* floor_name, double (*floor)(const std::string&, int),
            std::vector<std::string> tool, const char* target) {
+    if (!wanted(what)) return;
     progtest::Session s(false);
     const std::string big = s.tree().path("c/BIG");
     make_files(big, files);
@@ -452,6 +460,7 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
 
 int main(int argc, char** argv) {
     if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    if (argc > 2) only = argv[2];
     // The trash lives under this HOME for the whole run (the desktop library
     // reads HOME once).
     dostest::Tree home_tree;

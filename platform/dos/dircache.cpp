@@ -154,7 +154,7 @@ bool DirCache::watch(DirState& ds, int dirfd) {
     return true;
 }
 
-void DirCache::drain() {
+void DirCache::refresh() {
     if (watched_.empty()) return;
     std::vector<host::WatchEvent> events;
     host::watch_read(watch_fd_.get(), events);
@@ -183,15 +183,20 @@ void DirCache::drain() {
     }
 }
 
-void DirCache::removed(int dirfd, const std::string& host, bool moved) {
-    DirState* ds = state_of(dirfd);
+DirCache::DirState* DirCache::state_of(const Listing& l) {
+    auto it = dirs_.find({l.dev, l.ino});
+    return it == dirs_.end() ? nullptr : it->second.get();
+}
+
+void DirCache::removed(int dirfd, const Listing& in, const std::string& host, bool moved) {
+    DirState* ds = state_of(in);
     if (!ds) return;
     if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_FROM : IN_DELETE, host);
     else watch(*ds, dirfd);  // from now on the machine's own removals are told apart
 }
 
-void DirCache::added(int dirfd, const std::string& host, bool moved) {
-    DirState* ds = state_of(dirfd);
+void DirCache::added(const Listing& in, const std::string& host, bool moved) {
+    DirState* ds = state_of(in);
     if (!ds) return;
     if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
     ds->stale = true;
@@ -203,7 +208,6 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     DirState* dsp = state_of(dirfd, &st);
     if (!dsp) return std::make_shared<Listing>();
     DirState& ds = *dsp;
-    drain();
     long long mtime = ns_of(st.st_mtim);
     // A listing is trusted while the directory's time stamp is unchanged, and
     // only when it was read well after that time stamp: time stamps are
@@ -230,6 +234,8 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     }
 
     auto l = std::make_shared<Listing>();
+    l->dev = static_cast<uint64_t>(st.st_dev);
+    l->ino = static_cast<uint64_t>(st.st_ino);
     raw.erase(std::remove_if(raw.begin(), raw.end(),
                              [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
               raw.end());
@@ -315,9 +321,10 @@ void DirCache::claim_name(int dirfd, const std::string& dos) {
 
 std::optional<EntryInfo> entry_info(int rootfd, int dirfd, const std::string& rel,
                                     const std::string& host, const std::string& dos,
-                                    struct ::stat* st_out) {
+                                    struct ::stat* st_out, const struct ::stat* lstat) {
     struct ::stat st;
-    if (host::stat_at(dirfd, host, st) < 0) return std::nullopt;
+    if (lstat) st = *lstat;
+    else if (host::stat_at(dirfd, host, st) < 0) return std::nullopt;
     if (S_ISLNK(st.st_mode)) {
         host::Fd t(host::open_beneath(rootfd, join_rel(rel, host), O_PATH));
         if (!t.ok() || host::stat_fd(t.get(), st) < 0) return std::nullopt;

@@ -45,6 +45,7 @@ struct Listing {
         Fcb fcb;
         unsigned char type = 0;  // the entry's d_type (DT_LNK for a link)
     };
+    uint64_t dev = 0, ino = 0;        // the directory's
     std::vector<Name> names;          // those shown, in host name order
     std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
     const Name* find(const std::string& dos) const;
@@ -59,8 +60,13 @@ public:
     DirCache& operator=(const DirCache&) = delete;
 
     // The listing of the directory `dirfd`, found at `rel` beneath the drive
-    // root `rootfd`; read again when the directory may have changed.
+    // root `rootfd`; read again when the directory may have changed. What
+    // the watches saw is taken in first (refresh) by the caller, once per
+    // lookup.
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
+    // Reads what the watches saw: a change not the machine's own makes that
+    // directory's listing stale.
+    void refresh();
     // A name made through DOS is the name the caller gave it: a generated
     // name once issued in that directory for an entry no longer there stops
     // being held for that entry, so the new entry shows under it.
@@ -70,15 +76,13 @@ public:
     // moved in). A removal leaves the listing as it is (the gone entry fails
     // when used, and no other entry's DOS name changes); an addition has the
     // listing read again.
-    void removed(int dirfd, const std::string& host, bool moved);
-    void added(int dirfd, const std::string& host, bool moved);
+    void removed(int dirfd, const Listing& in, const std::string& host, bool moved);
+    void added(const Listing& in, const std::string& host, bool moved);
 
 private:
     struct DirState;
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
-    // Reads what the watches saw: a change not the machine's own makes that
-    // directory's listing stale.
-    void drain();
+    DirState* state_of(const Listing& l);
     bool watch(DirState& ds, int dirfd);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     host::Fd watch_fd_;
@@ -89,8 +93,10 @@ private:
 // What the entry `host` of the directory `dirfd` (at `rel` beneath
 // `rootfd`) reports, read now; a link reports its target. Nothing when it
 // has gone or is neither a file nor a directory. `st_out` receives the stat.
+// `lstat`, when given, is the entry's lstat the caller has just taken.
 std::optional<EntryInfo> entry_info(int rootfd, int dirfd, const std::string& rel,
                                     const std::string& host, const std::string& dos,
-                                    struct ::stat* st_out = nullptr);
+                                    struct ::stat* st_out = nullptr,
+                                    const struct ::stat* lstat = nullptr);
 
 }  // namespace pc::dos

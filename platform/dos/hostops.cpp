@@ -126,13 +126,14 @@ bool dir_alive(int dirfd) {
     return ::fstat(dirfd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
 }
 
-int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
+namespace {
+int open_beneath_how(int rootfd, const std::string& rel, int flags, mode_t mode, uint64_t resolve) {
     if (!g_walk_only && !g_no_openat2) {
         struct open_how how;
         std::memset(&how, 0, sizeof how);
         how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
         how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        how.resolve = resolve;
         const char* p = rel.empty() ? "." : rel.c_str();
         long fd = ::syscall(SYS_openat2, rootfd, p, &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
@@ -148,6 +149,21 @@ int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
         }
     }
     return walk_open(rootfd, rel, flags, mode);
+}
+}  // namespace
+
+int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode) {
+    return open_beneath_how(rootfd, rel, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+}
+
+int open_beneath_no_links(int rootfd, const std::string& rel, int flags) {
+    return open_beneath_how(rootfd, rel, flags, 0,
+                            RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS);
+}
+
+int dup_fd(int fd) {
+    const int r = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return r < 0 ? neg_errno() : r;
 }
 
 int read_dir(int dirfd, std::vector<DirEntry>& out) {
@@ -319,6 +335,14 @@ int truncate(int fd, long long length) {
 int sync_close(Fd fd) {
     if (::fsync(fd.get()) < 0) return neg_errno();
     return ::close(fd.release()) < 0 ? neg_errno() : 0;
+}
+
+int close_fd(Fd fd) { return ::close(fd.release()) < 0 ? neg_errno() : 0; }
+
+int reserve(int fd, long long length) {
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(length)) == 0) return 0;
+    const int e = errno;
+    return e == ENOSYS || e == EINVAL ? -EOPNOTSUPP : -e;
 }
 
 int set_blocking(int fd) {

@@ -90,6 +90,12 @@ bool dir_alive(int dirfd);
 // Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);
 
+// The same with no symlink allowed anywhere on the way (-ELOOP, or another
+// error, when there is one).
+int open_beneath_no_links(int rootfd, const std::string& rel, int flags);
+// A second descriptor of an open file (O_CLOEXEC).
+int dup_fd(int fd);
+
 // For tests: refuse openat2 and use the O_NOFOLLOW walk instead.
 void force_walk(bool on);
 
@@ -159,6 +165,12 @@ int truncate(int fd, long long length);
 // Makes what was written durable and closes the file: 0 only when both
 // succeeded.
 int sync_close(Fd fd);
+// Closes a file, checked (some file systems report write errors only here).
+int close_fd(Fd fd);
+// Reserves the first `length` bytes of a file on the disk (fallocate), so
+// that writing them cannot fail for want of space. -EOPNOTSUPP where the
+// file system cannot.
+int reserve(int fd, long long length);
 int set_blocking(int fd);
 
 }  // namespace pc::dos::host

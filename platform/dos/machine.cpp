@@ -37,6 +37,14 @@ uint32_t get32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// The DOS name an 11-byte form stands for ("FOO     TXT" -> "FOO.TXT").
+std::string fcb_name(const Fcb& f) {
+    std::string base(f.data(), 8), ext(f.data() + 8, 3);
+    base.erase(base.find_last_not_of(' ') + 1);
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    return ext.empty() ? base : base + "." + ext;
+}
+
 void fill_dta(uint8_t* dta, const EntryInfo& e) {
     std::memset(dta + kDtaAttr, 0, kDtaSize_ - kDtaAttr);
     dta[kDtaAttr] = e.attr;
@@ -62,6 +70,8 @@ struct Machine::Search {
     uint16_t mask = 0;
     std::shared_ptr<const Listing> list;
     long next = 0;  // -2: ".", -1: "..", then listing positions
+    long end = 0;   // the position after the last one to look at
+    long first = 0; // where the listing positions start after "." and ".."
 };
 
 struct Machine::Handle {
@@ -158,7 +168,7 @@ Err Machine::mkdir(const std::string& path) {
     int rc = host::make_dir(w.dir.get(), name, 0777);
     if (rc == -EEXIST) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.added(w.dir.get(), name, false);
+    names_.added(*w.list, name, false);
     names_.claim_name(w.dir.get(), w.leaf);
     return Err::None;
 }
@@ -180,7 +190,7 @@ Err Machine::rmdir(const std::string& path) {
     if (rc == -ENOTEMPTY || rc == -EEXIST) return Err::AccessDenied;
     if (rc == -ENOTDIR) return Err::PathNotFound;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(w.dir.get(), w.entry->host, false);
+    names_.removed(w.dir.get(), *w.list, w.entry->host, false);
     return Err::None;
 }
 
@@ -190,7 +200,7 @@ Err Machine::unlink(const std::string& path) {
     Where& w = r.value;
     if (w.leaf.empty()) return Err::AccessDenied;
     if (!w.entry) return Err::FileNotFound;
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos);
+    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, nullptr, &w.entry_st);
     if (!e) return Err::FileNotFound;
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
     // A link goes, not its target. With the trash, a file that cannot be
@@ -200,7 +210,7 @@ Err Machine::unlink(const std::string& path) {
     if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(w.dir.get(), w.entry->host, trash_);
+    names_.removed(w.dir.get(), *w.list, w.entry->host, trash_);
     return Err::None;
 }
 
@@ -216,7 +226,7 @@ Err Machine::rename(const std::string& from, const std::string& to) {
     Where& t = b.value;
     if (t.leaf.empty()) return Err::PathNotFound;
     if (t.entry) return Err::AccessDenied;
-    auto e = entry_info(s.root, s.dir.get(), s.rel, s.entry->host, s.entry->dos);
+    auto e = entry_info(s.root, s.dir.get(), s.rel, s.entry->host, s.entry->dos, nullptr, &s.entry_st);
     if (!e) return Err::FileNotFound;
     if (e->attr & kDirectory) {
         // Directories take a new name in place; they do not move.
@@ -230,8 +240,8 @@ Err Machine::rename(const std::string& from, const std::string& to) {
     int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), name);
     if (rc == -EEXIST || rc == -ENOTEMPTY) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(s.dir.get(), s.entry->host, true);
-    names_.added(t.dir.get(), name, true);
+    names_.removed(s.dir.get(), *s.list, s.entry->host, true);
+    names_.added(*t.list, name, true);
     names_.claim_name(t.dir.get(), t.leaf);
     return Err::None;
 }
@@ -241,7 +251,7 @@ Result<uint8_t> Machine::get_attr(const std::string& path) {
     if (!r.ok()) return fail<uint8_t>(r.err);
     Where& w = r.value;
     if (w.leaf.empty() || !w.entry) return fail<uint8_t>(Err::FileNotFound);
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos);
+    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, nullptr, &w.entry_st);
     if (!e) return fail<uint8_t>(Err::FileNotFound);
     return {e->attr};
 }
@@ -290,7 +300,7 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     if (w.leaf.empty()) return fail<uint16_t>(Err::AccessDenied);
     if (!w.entry) return fail<uint16_t>(Err::FileNotFound);
     struct ::stat st;
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
+    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st, &w.entry_st);
     if (!e) return fail<uint16_t>(Err::FileNotFound);
     if (e->attr & kDirectory) return fail<uint16_t>(Err::AccessDenied);
     if (access != 0 && ((e->attr & kReadOnly) || st.st_size > 0xFFFFFFFFLL))
@@ -338,7 +348,7 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
     if (w.entry) {
         if (is_new) return fail<uint16_t>(Err::FileExists);
         struct ::stat st;
-        auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st);
+        auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st, &w.entry_st);
         if (!e || (e->attr & (kDirectory | kReadOnly)) || st.st_size > 0xFFFFFFFFLL)
             return fail<uint16_t>(Err::AccessDenied);
         fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
@@ -361,7 +371,7 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
             return fail<uint16_t>(from_errno(-fd.get()));
         }
-        names_.added(w.dir.get(), name, false);
+        names_.added(*w.list, name, false);
         names_.claim_name(w.dir.get(), w.leaf);
     }
     handles_[h].kind = Handle::File;
@@ -457,6 +467,15 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     s->mask = mask;
     s->list = w.list;
     s->next = s->at_root ? 0 : -2;
+    s->end = static_cast<long>(s->list->names.size());
+    // A name without wildcards matches one entry at most: that one is
+    // looked up instead of matched against every entry.
+    if (std::find(s->pattern.begin(), s->pattern.end(), '?') == s->pattern.end()) {
+        const Listing::Name* n = s->list->find(fcb_name(s->pattern));
+        s->end = n ? n - s->list->names.data() + 1 : 0;
+        if (s->next >= 0) s->next = n ? s->end - 1 : 0;
+        else s->first = n ? s->end - 1 : 0;
+    }
     uint32_t id = next_search_++;
     if (next_search_ == 0) next_search_ = 1;
     while (searches_.size() >= kMaxSearches) searches_.erase(searches_.begin());
@@ -479,7 +498,7 @@ Err Machine::find_next(uint8_t* dta) {
     Search& s = *it->second;
     while (s.next < 0) {
         const std::string dot = s.next == -2 ? "." : "..";
-        ++s.next;
+        s.next = s.next == -1 ? s.first : s.next + 1;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
         if (host::stat_fd(s.dir.get(), st) < 0) continue;
@@ -494,7 +513,7 @@ Err Machine::find_next(uint8_t* dta) {
     // (10h: directories only), as the long-name search has them; a plain
     // file is then passed over by its directory entry's type alone.
     const bool dirs_only = (s.mask >> 8) & kDirectory;
-    while (static_cast<std::size_t>(s.next) < s.list->names.size()) {
+    while (s.next < s.end) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
         if (dirs_only && n.type == DT_REG) continue;
         if (!fcb_match(s.pattern, to_fcb(n.dos))) continue;

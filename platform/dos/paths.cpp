@@ -93,11 +93,13 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
 
     w.root = root_fd(w.drive);
     if (w.root < 0) return fail<Where>(Err::NotReady);
-    w.dir = host::Fd(host::open_beneath(w.root, "", O_RDONLY | O_DIRECTORY));
-    if (!w.dir.ok()) return fail<Where>(Err::NotReady);
+    names_.refresh();
+    // The directory reached so far: the drive root (the machine's own
+    // descriptor) until a component is opened.
+    int cur = w.root;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];
-        auto l = names_.listing(w.root, w.dir.get(), w.rel);
+        auto l = names_.listing(w.root, cur, w.rel);
         const auto* n = l->find(c);
         if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
             return fail<Where>(Err::PathNotFound);
@@ -105,14 +107,23 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         std::string rel = join_rel(w.rel, n->host);
         // A trash is never entered through a link (a link to one is not
         // listed; this also holds for one made after the listing was read).
-        struct ::stat ls;
-        if (host::stat_at(w.dir.get(), n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
-        host::Fd next(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
-        if (!next.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, next.get())))
-            return fail<Where>(Err::PathNotFound);
+        // A path without links needs no check.
+        host::Fd next(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY));
+        if (!next.ok()) {
+            struct ::stat ls;
+            if (host::stat_at(cur, n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
+            next = host::Fd(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
+            if (!next.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, next.get())))
+                return fail<Where>(Err::PathNotFound);
+        }
         w.dir = std::move(next);
+        cur = w.dir.get();
         w.rel = rel;
         w.comps.push_back(c);
+    }
+    if (!w.dir.ok()) {
+        w.dir = host::Fd(host::dup_fd(w.root));
+        if (!w.dir.ok()) return fail<Where>(Err::NotReady);
     }
     w.list = names_.listing(w.root, w.dir.get(), w.rel);
     if (!w.leaf.empty() && !pattern) {
@@ -120,8 +131,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
             return fail<Where>(dir_op ? Err::PathNotFound : Err::AccessDenied);
     }
-    struct ::stat st;
-    if (w.entry && host::stat_at(w.dir.get(), w.entry->host, st) < 0) w.entry = nullptr;  // gone
+    if (w.entry && host::stat_at(w.dir.get(), w.entry->host, w.entry_st) < 0) w.entry = nullptr;  // gone
     return {std::move(w)};
 }
 
@@ -148,6 +158,7 @@ std::optional<std::vector<std::string>> Machine::dos_comps(int drive,
     if (root < 0) return std::nullopt;
     std::vector<std::string> comps;
     std::string rel;
+    names_.refresh();
     for (const auto& comp : host_comps) {
         host::Fd dir(host::open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
         if (!dir.ok()) return std::nullopt;

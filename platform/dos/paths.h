@@ -2,6 +2,8 @@
 // directory of its drive, cut to 8.3 as DOS cuts it) found in the drive's
 // listings and opened beneath the drive's root descriptor.
 #pragma once
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ struct Where {
     std::string leaf;                 // DOS name of the final component; "" for the root
     std::shared_ptr<const Listing> list;
     const Listing::Name* entry = nullptr;  // the leaf's entry when it exists
+    struct ::stat entry_st {};              // its lstat, taken by the lookup
 };
 
 }  // namespace pc::dos

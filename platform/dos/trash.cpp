@@ -104,21 +104,57 @@ bool open_parts(int trashfd, TrashDir& t) {
     return t.files.ok() && t.info.ok();
 }
 
+// The home trash as it was last opened: used again while the data
+// directory, the trash and its files/ and info/ are still what the same
+// paths lead to (four stats instead of opening and making them again).
+struct HomeTrash {
+    std::string data;
+    struct ::stat data_st{}, trash_st{}, files_st{}, info_st{};
+    Fd trash;
+    TrashDir parts;
+};
+
+HomeTrash& home_cache() {
+    static HomeTrash h;
+    return h;
+}
+
+bool still(const struct ::stat& was, int rc, const struct ::stat& now) {
+    return rc == 0 && same_file(was, now) && S_ISDIR(now.st_mode);
+}
+
 // The home trash serves the files on the device of the data directory
-// (which is made when missing, as the trash is): 1 when it was opened, 0
-// when the file lies on another device, -1 when it cannot be used.
-int home_trash(dev_t dev, TrashDir& t) {
+// (which is made when missing, as the trash is): 1 when it is open in
+// home_cache().parts, 0 when the file lies on another device, -1 when it
+// cannot be used.
+int home_trash(dev_t dev) {
     std::string data = data_home();
     if (data.empty()) return 0;
+    HomeTrash& h = home_cache();
+    struct ::stat st;
+    if (h.trash.ok() && h.data == data && still(h.data_st, stat_path(data, st, true), st) &&
+        still(h.trash_st, stat_path(data + "/Trash", st, true), st) &&
+        still(h.files_st, stat_at(h.trash.get(), "files", st), st) &&
+        still(h.info_st, stat_at(h.trash.get(), "info", st), st)) {
+        if (h.data_st.st_dev != dev) return 0;
+        return h.trash_st.st_dev == dev ? 1 : -1;
+    }
+    h = HomeTrash{};
     make_dirs(data, 0700);
     Fd d(open_root(data));
-    struct ::stat st;
-    if (!d.ok() || stat_fd(d.get(), st) < 0) return 0;
-    if (st.st_dev != dev) return 0;
+    if (!d.ok() || stat_fd(d.get(), h.data_st) < 0) return 0;
+    if (h.data_st.st_dev != dev) return 0;
     if (const int rc = make_dir(d.get(), "Trash", 0700); rc < 0 && rc != -EEXIST) return -1;
     Fd trash(open_at(d.get(), "Trash", O_RDONLY | O_DIRECTORY));
-    if (!trash.ok() || stat_fd(trash.get(), st) < 0 || st.st_dev != dev) return -1;
-    return open_parts(trash.get(), t) ? 1 : -1;
+    if (!trash.ok() || stat_fd(trash.get(), h.trash_st) < 0 || h.trash_st.st_dev != dev) return -1;
+    if (!open_parts(trash.get(), h.parts) || stat_fd(h.parts.files.get(), h.files_st) < 0 ||
+        stat_fd(h.parts.info.get(), h.info_st) < 0) {
+        h = HomeTrash{};
+        return -1;
+    }
+    h.data = data;
+    h.trash = std::move(trash);
+    return 1;
 }
 
 // A directory of a volume's trash is ours only when it is a real directory
@@ -178,12 +214,16 @@ std::string escape_path(const std::string& path) {
     return out;
 }
 
-// Writes the whole record and makes it durable: every write, the fsync and
-// the close are checked, so a full disk never leaves a cut record behind a
-// file that has moved.
+// Writes the whole record: its room on the disk is reserved first, then the
+// write and the close are checked, so a full disk never leaves a cut record
+// behind a file that has moved. Where room cannot be reserved, the record
+// is made durable (fsync, checked) before the file moves.
 bool write_record(Fd fd, const std::string& text) {
+    const int reserved = reserve(fd.get(), static_cast<long long>(text.size()));
+    if (reserved < 0 && reserved != -EOPNOTSUPP) return false;
     if (write(fd.get(), text.data(), text.size()) != static_cast<long long>(text.size()))
         return false;
+    if (reserved == 0) return close_fd(std::move(fd)) == 0;
     return sync_close(std::move(fd)) == 0;
 }
 
@@ -252,9 +292,10 @@ int trash_at(int dirfd, const std::string& name) {
     if (dir.empty()) return -EACCES;
     const std::string path = dir == "/" ? "/" + name : dir + "/" + name;
 
-    TrashDir t;
-    const int home = home_trash(st.st_dev, t);
-    if (home < 0 || (home == 0 && !volume_trash(dirfd, st.st_dev, t))) return -EACCES;
+    TrashDir volume;
+    const int home = home_trash(st.st_dev);
+    if (home < 0 || (home == 0 && !volume_trash(dirfd, st.st_dev, volume))) return -EACCES;
+    const TrashDir& t = home == 1 ? home_cache().parts : volume;
     std::string recorded = path;
     if (!t.top.empty() && under(path, t.top) && path != t.top)
         recorded = t.top == "/" ? path.substr(1) : path.substr(t.top.size() + 1);
