@@ -68,6 +68,23 @@ bool only_removed(int rootfd, int dirfd, const std::string& rel,
     return true;
 }
 
+// The first eight bytes of a name as one integer that orders as they do.
+uint64_t prefix_key(const std::string& s) {
+    uint64_t k = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        k = (k << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return k;
+}
+
+// A DOS name (at most 12 bytes, no NUL) as two integers that order as the
+// names do.
+using DosKey = std::pair<uint64_t, uint32_t>;
+DosKey dos_key(const std::string& s) {
+    uint32_t lo = 0;
+    for (std::size_t i = 8; i < 12; ++i) lo = (lo << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return {prefix_key(s), lo};
+}
+
 }  // namespace
 
 std::string join_rel(const std::string& rel, const std::string& name) {
@@ -239,13 +256,22 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     raw.erase(std::remove_if(raw.begin(), raw.end(),
                              [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
               raw.end());
-    std::sort(raw.begin(), raw.end(),
-              [](const host::DirEntry& a, const host::DirEntry& b) { return a.name < b.name; });
     const std::size_t count = raw.size();
-    l->names.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        l->names[i].host = std::move(raw[i].name);
-        l->names[i].type = raw[i].type;
+    {
+        // In host name order: by the first eight bytes, the whole names
+        // only where those are equal.
+        std::vector<std::pair<uint64_t, uint32_t>> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = {prefix_key(raw[i].name), static_cast<uint32_t>(i)};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return raw[a.second].name < raw[b.second].name;
+        });
+        l->names.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            host::DirEntry& e = raw[order[i].second];
+            l->names[i].host = std::move(e.name);
+            l->names[i].type = e.type;
+        }
     }
     std::vector<host::DirEntry>().swap(raw);
 
@@ -260,16 +286,20 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
             by_form.push_back(static_cast<uint32_t>(i));
         }
     }
-    auto form_less = [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; };
-    std::sort(by_form.begin(), by_form.end(), form_less);
+    // DOS names are at most 12 bytes: two integers order them as the
+    // strings are ordered.
+    std::vector<DosKey> form_key(count);
+    for (uint32_t i : by_form) form_key[i] = dos_key(l->names[i].dos);
+    std::sort(by_form.begin(), by_form.end(), [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
     std::vector<bool> twin(count, false);
     for (std::size_t i = 1; i < by_form.size(); ++i)
-        if (l->names[by_form[i]].dos == l->names[by_form[i - 1]].dos)
+        if (form_key[by_form[i]] == form_key[by_form[i - 1]])
             twin[by_form[i]] = twin[by_form[i - 1]] = true;
     auto is_form = [&](const std::string& cand) {
-        auto it = std::lower_bound(by_form.begin(), by_form.end(), cand,
-                                   [&](uint32_t i, const std::string& c) { return l->names[i].dos < c; });
-        return it != by_form.end() && l->names[*it].dos == cand;
+        const DosKey k = dos_key(cand);
+        auto it = std::lower_bound(by_form.begin(), by_form.end(), k,
+                                   [&](uint32_t i, const DosKey& c) { return form_key[i] < c; });
+        return it != by_form.end() && form_key[*it] == k;
     };
 
     // Decided while every form is still in place; written afterwards.
@@ -296,11 +326,14 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
             }
         }
     }
-    for (auto& [i, dos] : given) l->names[i].dos = std::move(dos);
+    for (auto& [i, dos] : given) {
+        l->names[i].dos = std::move(dos);
+        form_key[i] = dos_key(l->names[i].dos);
+    }
     l->dos_order.resize(count);
     for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
     std::sort(l->dos_order.begin(), l->dos_order.end(),
-              [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; });
+              [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
     ds.cached = l;
     ds.mtime_ns = mtime;
     ds.read_ns = now;

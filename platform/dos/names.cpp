@@ -81,6 +81,13 @@ std::string upper_437(std::string_view s) {
 }
 
 std::optional<std::string> dos_form(std::string_view host) {
+    // Printable ASCII is itself in code page 437: no conversion needed.
+    if (std::all_of(host.begin(), host.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) {
+        if (host.size() > 12) return std::nullopt;
+        std::string r = upper(host);
+        if (!shape_83(r, dos_name_char)) return std::nullopt;
+        return r;
+    }
     auto r = to_cp437_upper(host);
     if (!r || !shape_83(*r, dos_name_char)) return std::nullopt;
     return r;
