@@ -139,8 +139,56 @@ constexpr std::size_t kMaxWatches = 512;
 constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 }  // namespace
 
-DirCache::DirCache() = default;
-DirCache::~DirCache() = default;
+namespace {
+constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
+}  // namespace
+
+int WatchHub::add(int dirfd) {
+    if (failed_) return -ENOSYS;
+    if (!fd_.ok()) {
+        fd_ = host::Fd(host::watch_open());
+        if (!fd_.ok()) { failed_ = true; return -ENOSYS; }
+    }
+    const int wd = host::watch_add(fd_.get(), dirfd);
+    if (wd >= 0) ++refs_[wd];
+    return wd;
+}
+
+void WatchHub::release(int wd) {
+    auto it = refs_.find(wd);
+    if (it == refs_.end() || --it->second > 0) return;
+    refs_.erase(it);
+    host::watch_remove(fd_.get(), wd);
+}
+
+void WatchHub::pump() {
+    if (!fd_.ok()) return;
+    std::vector<host::WatchEvent> events;
+    host::watch_read(fd_.get(), events);
+    for (auto& q : queue_) {
+        q.insert(q.end(), events.begin(), events.end());
+        if (q.size() > kMaxQueued) {
+            q.clear();
+            q.push_back(host::WatchEvent{-1, IN_Q_OVERFLOW, {}});
+        }
+    }
+}
+
+void WatchHub::take(Reader r, std::vector<host::WatchEvent>& out) {
+    pump();
+    out.swap(queue_[r]);
+    queue_[r].clear();
+}
+
+void WatchHub::forget(Reader r) {
+    pump();
+    queue_[r].clear();
+}
+
+DirCache::DirCache(WatchHub& hub) : hub_(hub) {}
+DirCache::~DirCache() {
+    for (auto& [wd, ds] : watched_) hub_.release(wd);
+}
 
 DirCache::DirState* DirCache::state_of(int dirfd, struct ::stat* st_out) {
     struct ::stat st;
@@ -153,16 +201,15 @@ DirCache::DirState* DirCache::state_of(int dirfd, struct ::stat* st_out) {
 
 bool DirCache::watch(DirState& ds, int dirfd) {
     if (ds.wd >= 0) return true;
-    if (watch_failed_ || watched_.size() >= kMaxWatches) return false;
-    if (!watch_fd_.ok()) {
-        watch_fd_ = host::Fd(host::watch_open());
-        if (!watch_fd_.ok()) { watch_failed_ = true; return false; }
-    }
-    const int wd = host::watch_add(watch_fd_.get(), dirfd);
+    if (watched_.size() >= kMaxWatches) return false;
+    const int wd = hub_.add(dirfd);
     if (wd < 0) return false;
-    if (auto it = watched_.find(wd); it != watched_.end() && it->second != &ds) {
-        it->second->wd = -1;  // the same directory under another key: never expected
+    if (auto it = watched_.find(wd); it != watched_.end()) {
+        // Watched already for another key (a directory of the same device
+        // and inode: never expected); the watch passes to this one.
+        it->second->wd = -1;
         it->second->stale = true;
+        hub_.release(wd);
     }
     ds.wd = wd;
     ds.stale = true;  // read it once more, now that changes are seen
@@ -172,9 +219,10 @@ bool DirCache::watch(DirState& ds, int dirfd) {
 }
 
 void DirCache::refresh() {
-    if (watched_.empty()) return;
+    if (!hub_.active()) return;
     std::vector<host::WatchEvent> events;
-    host::watch_read(watch_fd_.get(), events);
+    hub_.take(WatchHub::kCache, events);
+    if (watched_.empty()) return;
     for (const auto& e : events) {
         if (e.mask & IN_Q_OVERFLOW) {
             for (auto& [wd, ds] : watched_) { ds->stale = true; ds->expected.clear(); }
@@ -187,6 +235,7 @@ void DirCache::refresh() {
             ds.wd = -1;
             ds.stale = true;
             watched_.erase(it);
+            hub_.release(e.wd);
             continue;
         }
         const uint32_t kind = e.mask & kNameEvents;

@@ -52,9 +52,37 @@ struct Listing {
     const Name* find_host(const std::string& host) const;
 };
 
+// The machine's one inotify instance, shared by the listing cache and the
+// directory list's watch (one instance: the kernel takes a while to tear
+// each down when the process ends). A directory watched by both has one
+// watch, held until neither wants it; every event goes to both readers.
+class WatchHub {
+public:
+    enum Reader { kCache, kList };
+    WatchHub() = default;
+    WatchHub(const WatchHub&) = delete;
+    WatchHub& operator=(const WatchHub&) = delete;
+    // Watches an open directory (see host::watch_add): its watch number, or
+    // -errno (also when inotify is not there).
+    int add(int dirfd);
+    void release(int wd);
+    // The events `r` has not yet taken, read without waiting.
+    void take(Reader r, std::vector<host::WatchEvent>& out);
+    // Drops what `r` has not yet taken.
+    void forget(Reader r);
+    bool active() const { return !refs_.empty(); }
+
+private:
+    void pump();
+    host::Fd fd_;
+    bool failed_ = false;
+    std::map<int, int> refs_;  // watch number -> users
+    std::vector<host::WatchEvent> queue_[2];
+};
+
 class DirCache {
 public:
-    DirCache();
+    explicit DirCache(WatchHub& hub);
     ~DirCache();
     DirCache(const DirCache&) = delete;
     DirCache& operator=(const DirCache&) = delete;
@@ -85,8 +113,7 @@ private:
     DirState* state_of(const Listing& l);
     bool watch(DirState& ds, int dirfd);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
-    host::Fd watch_fd_;
-    bool watch_failed_ = false;
+    WatchHub& hub_;
     std::map<int, DirState*> watched_;  // watch number -> directory
 };
 

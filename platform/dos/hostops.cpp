@@ -364,6 +364,10 @@ int watch_add(int watchfd, int dirfd) {
     return wd < 0 ? neg_errno() : wd;
 }
 
+int watch_remove(int watchfd, int wd) {
+    return ::inotify_rm_watch(watchfd, wd) < 0 ? neg_errno() : 0;
+}
+
 int watch_read(int watchfd, std::vector<WatchEvent>& out) {
     alignas(struct inotify_event) char buf[8192];
     for (;;) {

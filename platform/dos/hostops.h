@@ -155,6 +155,7 @@ struct WatchEvent {
     uint32_t mask = 0;  // IN_* bits
     std::string name;   // the entry, "" for events of the directory itself
 };
+int watch_remove(int watchfd, int wd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);
 

@@ -134,6 +134,7 @@ private:
     std::vector<Handle> handles_;
     std::array<uint8_t, 256> psp_{};
     uint8_t* dta_ = nullptr;
+    WatchHub hub_;    // the machine's inotify instance (before its users)
     DirCache names_;  // listings and generated names of every directory seen
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
     struct Watch;

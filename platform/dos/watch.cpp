@@ -11,18 +11,27 @@
 namespace pc::dos {
 
 struct Machine::Watch {
-    host::Fd fd;                                // the inotify descriptor
+    explicit Watch(WatchHub& h) : hub(h) {}
+    ~Watch() {
+        for (auto& [wd, dir] : dirs) hub.release(wd);
+    }
+    WatchHub& hub;                              // the machine's inotify instance
     std::map<int, host::Fd> dirs;               // watch number -> the directory
     std::set<std::pair<int, std::string>> listed;  // (parent's watch, host name) of each listed entry
 };
 
 void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
-    watch_ = std::make_shared<Watch>();
-    watch_->fd = host::Fd(host::watch_open());
-    if (!watch_->fd.ok()) return;  // no watch: the list is built as before, on the program's changes
+    // A new list forgets what the old one saw.
+    watch_.reset();
+    hub_.forget(WatchHub::kList);
+    watch_ = std::make_shared<Watch>(hub_);
+    // Without inotify there is no watch: the list is built as before, on
+    // the program's changes.
     auto add = [&](host::Fd dir) {
-        int wd = host::watch_add(watch_->fd.get(), dir.get());
-        if (wd >= 0 && !watch_->dirs.count(wd)) watch_->dirs.emplace(wd, std::move(dir));
+        int wd = hub_.add(dir.get());
+        if (wd < 0) return wd;
+        if (!watch_->dirs.count(wd)) watch_->dirs.emplace(wd, std::move(dir));
+        else hub_.release(wd);  // one user for each watch of the list
         return wd;
     };
     for (const auto& path : dos_paths) {
@@ -39,9 +48,9 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
 }
 
 bool Machine::dirs_changed() {
-    if (!watch_ || !watch_->fd.ok()) return false;
+    if (!watch_ || watch_->dirs.empty()) return false;
     std::vector<host::WatchEvent> events;
-    host::watch_read(watch_->fd.get(), events);
+    hub_.take(WatchHub::kList, events);
     bool changed = false;
     for (const auto& e : events) {
         if (e.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) changed = true;
