@@ -306,6 +306,15 @@ double erase_ms() {
     return ms_since(t0);
 }
 
+// The same files deleted through DOS alone, without the erase's screen: the
+// DOS layer's own part of the erase.
+double dos_deletes_ms() {
+    at_big();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 299; ++i) pc::remove(("C:\\BIG\\" + file_name(i)).c_str());
+    return ms_since(t0);
+}
+
 // The session's machine again, with the trash on or off.
 void install_machine(const progtest::Session& s, bool trash) {
     pc::dos::Config cfg;
@@ -440,7 +449,8 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
         return v;
     };
     std::vector<std::function<double()>> measures{[&] { return again(erase_ms()); },
-                                                  [&] { return again(floor(big, 299)); }};
+                                                  [&] { return again(floor(big, 299)); },
+                                                  [&] { return again(dos_deletes_ms()); }};
     const bool with_tool = ::access(tool[0].c_str(), X_OK) == 0;
     std::string tool_name = tool[0].substr(tool[0].rfind('/') + 1) + (tool.size() > 1 ? " " + tool[1] : "");
     if (with_tool) {
@@ -451,9 +461,10 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
     row(what, ms(m[0]), floor_name, ms(m[1]), m[0] / m[1], "");
     tool_name += " of the same (process)";
     if (with_tool)
-        row("", "", tool_name.c_str(), ms(m[2]), m[0] / m[2], target);
+        row("", "", tool_name.c_str(), ms(m[3]), m[0] / m[3], target);
     else
         std::printf("%-46s %11s   %s not installed: no figure\n", "", "", tool[0].c_str());
+    row("  the deletes alone (DOS, no screen)", ms(m[2]), floor_name, ms(m[1]), m[2] / m[1], "");
 }
 
 }  // namespace

@@ -149,22 +149,44 @@ int WatchHub::add(int dirfd) {
         fd_ = host::Fd(host::watch_open());
         if (!fd_.ok()) { failed_ = true; return -ENOSYS; }
     }
+    struct ::stat st;
+    if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
+    const std::pair<uint64_t, uint64_t> dir{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    pump();  // a watch the kernel dropped is known before its directory is looked up
+    if (auto it = by_dir_.find(dir); it != by_dir_.end()) {
+        ++refs_[it->second].users;
+        return it->second;
+    }
     const int wd = host::watch_add(fd_.get(), dirfd);
-    if (wd >= 0) ++refs_[wd];
+    if (wd < 0) return wd;
+    Use& u = refs_[wd];
+    if (u.users == 0) {
+        u.dir = dir;
+        by_dir_[dir] = wd;
+    }
+    ++u.users;
     return wd;
 }
 
 void WatchHub::release(int wd) {
     auto it = refs_.find(wd);
-    if (it == refs_.end() || --it->second > 0) return;
+    if (it == refs_.end() || --it->second.users > 0) return;
+    by_dir_.erase(it->second.dir);
     refs_.erase(it);
     host::watch_remove(fd_.get(), wd);
 }
 
 void WatchHub::pump() {
-    if (!fd_.ok()) return;
+    if (!fd_.ok() || refs_.empty()) return;
     std::vector<host::WatchEvent> events;
     host::watch_read(fd_.get(), events);
+    for (const auto& e : events)
+        if (e.mask & IN_IGNORED) {  // the kernel dropped the watch (its directory went)
+            if (auto it = refs_.find(e.wd); it != refs_.end()) {
+                by_dir_.erase(it->second.dir);
+                refs_.erase(it);
+            }
+        }
     for (auto& q : queue_) {
         q.insert(q.end(), events.begin(), events.end());
         if (q.size() > kMaxQueued) {
@@ -186,17 +208,19 @@ void WatchHub::forget(Reader r) {
 }
 
 DirCache::DirCache(WatchHub& hub) : hub_(hub) {}
-DirCache::~DirCache() {
-    for (auto& [wd, ds] : watched_) hub_.release(wd);
-}
+DirCache::~DirCache() = default;  // its watches go with the hub
 
 DirCache::DirState* DirCache::state_of(int dirfd, struct ::stat* st_out) {
     struct ::stat st;
     if (host::stat_fd(dirfd, st) < 0) return nullptr;
     if (st_out) *st_out = st;
+    return &state_of(st);
+}
+
+DirCache::DirState& DirCache::state_of(const struct ::stat& st) {
     auto& slot = dirs_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
     if (!slot) slot = std::make_unique<DirState>();
-    return slot.get();
+    return *slot;
 }
 
 bool DirCache::watch(DirState& ds, int dirfd) {
@@ -235,7 +259,6 @@ void DirCache::refresh() {
             ds.wd = -1;
             ds.stale = true;
             watched_.erase(it);
-            hub_.release(e.wd);
             continue;
         }
         const uint32_t kind = e.mask & kNameEvents;
@@ -269,9 +292,16 @@ void DirCache::added(const Listing& in, const std::string& host, bool moved) {
     ds->mtime_ns = -1;
 }
 
-std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel) {
+std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel,
+                                                 const struct ::stat* known) {
     struct ::stat st;
-    DirState* dsp = state_of(dirfd, &st);
+    DirState* dsp = nullptr;
+    if (known) {
+        st = *known;
+        dsp = &state_of(st);
+    } else {
+        dsp = state_of(dirfd, &st);
+    }
     if (!dsp) return std::make_shared<Listing>();
     DirState& ds = *dsp;
     long long mtime = ns_of(st.st_mtim);

@@ -63,7 +63,8 @@ public:
     WatchHub(const WatchHub&) = delete;
     WatchHub& operator=(const WatchHub&) = delete;
     // Watches an open directory (see host::watch_add): its watch number, or
-    // -errno (also when inotify is not there).
+    // -errno (also when inotify is not there). Each add is released once;
+    // the watches still held go with the instance.
     int add(int dirfd);
     void release(int wd);
     // The events `r` has not yet taken, read without waiting.
@@ -76,7 +77,12 @@ private:
     void pump();
     host::Fd fd_;
     bool failed_ = false;
-    std::map<int, int> refs_;  // watch number -> users
+    struct Use {
+        int users = 0;
+        std::pair<uint64_t, uint64_t> dir;  // device and inode
+    };
+    std::map<int, Use> refs_;                      // watch number -> its users
+    std::map<std::pair<uint64_t, uint64_t>, int> by_dir_;  // directory -> watch number
     std::vector<host::WatchEvent> queue_[2];
 };
 
@@ -91,7 +97,9 @@ public:
     // root `rootfd`; read again when the directory may have changed. What
     // the watches saw is taken in first (refresh) by the caller, once per
     // lookup.
-    std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
+    // `st`, when given, is the directory's stat just taken.
+    std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel,
+                                           const struct ::stat* st = nullptr);
     // Reads what the watches saw: a change not the machine's own makes that
     // directory's listing stale.
     void refresh();
@@ -111,6 +119,7 @@ private:
     struct DirState;
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
     DirState* state_of(const Listing& l);
+    DirState& state_of(const struct ::stat& st);
     bool watch(DirState& ds, int dirfd);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     WatchHub& hub_;

@@ -121,9 +121,11 @@ int open_settings(const std::string& dir, const std::string& name) {
     return fd < 0 ? neg_errno() : fd;
 }
 
-bool dir_alive(int dirfd) {
+bool dir_alive(int dirfd, struct ::stat* out) {
     struct ::stat st;
-    return ::fstat(dirfd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
+    const bool alive = ::fstat(dirfd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
+    if (out) *out = st;
+    return alive;
 }
 
 namespace {
@@ -168,22 +170,32 @@ int dup_fd(int fd) {
 
 int read_dir(int dirfd, std::vector<DirEntry>& out) {
     out.clear();
-    int fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return neg_errno();
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        int e = neg_errno();
-        ::close(fd);
-        return e;
+    // A descriptor of its own, so that the caller's is not moved; the
+    // entries straight from the kernel.
+    Fd own(::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!own.ok()) return neg_errno();
+    struct Entry64 {
+        ino64_t d_ino;
+        off64_t d_off;
+        unsigned short d_reclen;
+        unsigned char d_type;
+        char d_name[];
+    };
+    alignas(Entry64) char buf[32768];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, own.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return neg_errno();
+        }
+        if (n == 0) return 0;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const Entry64*>(buf + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            out.push_back(DirEntry{e->d_name, e->d_type});
+        }
     }
-    errno = 0;
-    while (dirent* de = ::readdir(d)) {
-        if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
-        out.push_back(DirEntry{de->d_name, de->d_type});
-    }
-    int e = errno ? -errno : 0;
-    ::closedir(d);
-    return e;
 }
 
 int stat_at(int dirfd, const std::string& name, struct ::stat& st, bool follow) {
@@ -374,6 +386,8 @@ int watch_read(int watchfd, std::vector<WatchEvent>& out) {
         ssize_t n = ::read(watchfd, buf, sizeof buf);
         if (n < 0) return errno == EAGAIN ? 0 : neg_errno();
         if (n == 0) return 0;
+        // A read that left room for the longest event took all there was.
+        const bool all = static_cast<std::size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buf;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
             const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
             WatchEvent e;
@@ -383,6 +397,7 @@ int watch_read(int watchfd, std::vector<WatchEvent>& out) {
             out.push_back(std::move(e));
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
         }
+        if (all) return 0;
     }
 }
 

@@ -84,8 +84,9 @@ int open_root(const std::string& host_dir);
 // files are often links into a collection of them).
 int open_settings(const std::string& dir, const std::string& name);
 
-// Whether an open directory is still there (not removed).
-bool dir_alive(int dirfd);
+// Whether an open directory is still there (not removed); `st` receives
+// its stat.
+bool dir_alive(int dirfd, struct ::stat* st = nullptr);
 
 // Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);

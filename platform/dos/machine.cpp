@@ -109,7 +109,7 @@ bool Machine::ready(int d) const { return root_fd(d) >= 0; }
 // renaming the directory away, or putting a link or another directory in
 // its place, changes nothing the program reaches. Once the directory itself
 // is removed the drive is not ready.
-int Machine::root_fd(int d) const {
+int Machine::root_fd(int d, struct ::stat* st) const {
     if (!mapped(d)) return -1;
     host::Fd& root = roots_[d];
     if (!root.ok()) {
@@ -117,7 +117,7 @@ int Machine::root_fd(int d) const {
         if (fd < 0) return -1;
         root = host::Fd(fd);
     }
-    return host::dir_alive(root.get()) ? root.get() : -1;
+    return host::dir_alive(root.get(), st) ? root.get() : -1;
 }
 
 bool Machine::select_drive(int d) {
@@ -206,7 +206,7 @@ Err Machine::unlink(const std::string& path) {
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
     // A link goes, not its target. With the trash, a file that cannot be
     // moved there stays, and the delete is refused (access denied).
-    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host)
+    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
     if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
@@ -522,6 +522,9 @@ Err Machine::find_next(uint8_t* dta) {
         if (!e || !mask_admits(e->attr, s.mask)) continue;
         if (dirs_only && !(e->attr & kDirectory)) continue;
         fill_dta(dta, *e);
+        // Nothing is left to look at: the search (and its directory) ends
+        // now; the next find-next says so as it would have.
+        if (s.next >= s.end) searches_.erase(it);
         return Err::None;
     }
     searches_.erase(it);

@@ -120,7 +120,7 @@ private:
                                                       const std::vector<std::string>& host_comps);
 
     Result<uint16_t> create_impl(const std::string& path, uint16_t attr, bool is_new);
-    int root_fd(int d) const;  // -1: not ready
+    int root_fd(int d, struct ::stat* st = nullptr) const;  // -1: not ready; `st`: its stat
     int free_handle() const;
     bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;
 

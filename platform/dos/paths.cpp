@@ -91,7 +91,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         typed_of.pop_back();
     }
 
-    w.root = root_fd(w.drive);
+    struct ::stat root_st;
+    w.root = root_fd(w.drive, &root_st);
     if (w.root < 0) return fail<Where>(Err::NotReady);
     names_.refresh();
     // The directory reached so far: the drive root (the machine's own
@@ -99,7 +100,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     int cur = w.root;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];
-        auto l = names_.listing(w.root, cur, w.rel);
+        auto l = names_.listing(w.root, cur, w.rel, i == 0 ? &root_st : nullptr);
         const auto* n = l->find(c);
         if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
             return fail<Where>(Err::PathNotFound);
@@ -125,7 +126,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         w.dir = host::Fd(host::dup_fd(w.root));
         if (!w.dir.ok()) return fail<Where>(Err::NotReady);
     }
-    w.list = names_.listing(w.root, w.dir.get(), w.rel);
+    w.list = names_.listing(w.root, w.dir.get(), w.rel, comps.empty() ? &root_st : nullptr);
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
         if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))

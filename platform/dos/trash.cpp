@@ -281,10 +281,11 @@ bool reached_trash(int rootfd, int fd) {
     return false;
 }
 
-int trash_at(int dirfd, const std::string& name) {
+int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat) {
     if (!plain_name(name)) return -EINVAL;
     struct ::stat st;
-    if (int rc = stat_at(dirfd, name, st); rc < 0) return rc;
+    if (lstat) st = *lstat;
+    else if (int rc = stat_at(dirfd, name, st); rc < 0) return rc;
 
     // The record names where the file was: the directory's path as the
     // kernel gives it, checked to lead to that very directory.

@@ -21,7 +21,8 @@ namespace pc::dos::host {
 // volume, the trash cannot be made or written, the record cannot be
 // written whole, the directory's path could not be established safely),
 // and then the file stays where it is and no record is left.
-int trash_at(int dirfd, const std::string& name);
+// `lstat`, when given, is the entry's lstat the caller has just taken.
+int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat = nullptr);
 
 // Whether the entry `name` of the directory `dirfd` is a trash directory:
 // ".Trash" or ".Trash-<n>" in a drive's root directory (`drive_root`) or at

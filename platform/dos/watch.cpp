@@ -10,21 +10,20 @@
 
 namespace pc::dos {
 
+// Its watches are held in the machine's hub; those still held at the end go
+// with the hub.
 struct Machine::Watch {
-    explicit Watch(WatchHub& h) : hub(h) {}
-    ~Watch() {
-        for (auto& [wd, dir] : dirs) hub.release(wd);
-    }
-    WatchHub& hub;                              // the machine's inotify instance
     std::map<int, host::Fd> dirs;               // watch number -> the directory
     std::set<std::pair<int, std::string>> listed;  // (parent's watch, host name) of each listed entry
 };
 
 void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
-    // A new list forgets what the old one saw.
-    watch_.reset();
+    // The new list is watched before the old one lets go, so that the
+    // directories of both keep their watch; and it forgets what the old
+    // one saw.
+    auto old = std::move(watch_);
     hub_.forget(WatchHub::kList);
-    watch_ = std::make_shared<Watch>(hub_);
+    watch_ = std::make_shared<Watch>();
     // Without inotify there is no watch: the list is built as before, on
     // the program's changes.
     auto add = [&](host::Fd dir) {
@@ -45,6 +44,8 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
         }
         add(std::move(d->dir));
     }
+    if (old)
+        for (auto& [wd, dir] : old->dirs) hub_.release(wd);
 }
 
 bool Machine::dirs_changed() {
