@@ -224,6 +224,9 @@ TEST(Find, AttributeMasks) {
         {0x27, {"PLAIN.TXT", "LOCKED.TXT", "HID~1"}},
         {0x12, {".", "..", "PLAIN.TXT", "LOCKED.TXT", "HID~1", "SUBDIR", "HDIR~1"}},
         {0x08, {}},
+        // Required attributes in the high byte: directories only.
+        {0x1010, {".", "..", "SUBDIR"}},
+        {0x1012, {".", "..", "SUBDIR", "HDIR~1"}},
     };
     for (const auto& c : cases) {
         S got;
@@ -233,6 +236,13 @@ TEST(Find, AttributeMasks) {
     // The root has no "." and ".." entries; a pattern narrows within each part.
     EXPECT_EQ(find_all(*m, "*.*", 0x10).count("."), 0u);
     EXPECT_EQ(find_all(*m, "\\W\\?LAIN.T*", 0).size(), 1u);
+    // A name without wildcards finds that entry alone, as typed in any case,
+    // by its generated name too; a link to a directory counts as one.
+    t.link("SUBDIR", "c/W/LINKDIR");
+    EXPECT_EQ(find_all(*m, "\\W\\plain.txt", 0), (std::map<std::string, int>{{"PLAIN.TXT", 0x20}}));
+    EXPECT_EQ(find_all(*m, "\\W\\HID~1", 0x02).count("HID~1"), 1u);
+    EXPECT_EQ(find_all(*m, "\\W\\PLAIN", 0).size(), 0u);
+    EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x1010).count("LINKDIR"), 1u);
     uint8_t dta[64];
     EXPECT_EQ(m->find_first("\\W\\*.BAK", 0x27, dta), Err::NoMoreFiles);
     EXPECT_EQ(m->find_first("\\NOPE\\*.*", 0x27, dta), Err::PathNotFound);
@@ -282,6 +292,37 @@ TEST(Find, SeesTheHostAsItIsNow) {
     t.file("c/COARSE/NEW.TXT");
     ::utimes(t.path("c/COARSE").c_str(), stamp);
     EXPECT_EQ(find_all(*m, "\\COARSE\\*.*", 0).size(), 1u);
+}
+
+// The machine's own changes in a directory that changed a moment ago are
+// taken into its listing, and a change another process makes at the same
+// moment still shows at the next call.
+TEST(Find, OwnChangesAndOthersBothShow) {
+    Tree t;
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT", "Long name.txt"}) t.file(std::string("c/NOW/") + n);
+    auto m = machine_for(t);
+    using S = std::set<std::string>;
+    auto names = [&] {
+        S got;
+        for (auto& [n, a] : find_all(*m, "\\NOW\\*.*", 0)) got.insert(n);
+        return got;
+    };
+    EXPECT_EQ(names(), (S{"A.TXT", "B.TXT", "C.TXT", "LONGNA~1.TXT"}));
+    ASSERT_EQ(m->unlink("\\NOW\\A.TXT"), Err::None);
+    t.file("c/NOW/D.TXT");  // another process, right after
+    EXPECT_EQ(names(), (S{"B.TXT", "C.TXT", "D.TXT", "LONGNA~1.TXT"}));
+    ASSERT_EQ(m->unlink("\\NOW\\B.TXT"), Err::None);
+    ASSERT_EQ(m->rename("\\NOW\\C.TXT", "\\NOW\\E.TXT"), Err::None);
+    std::filesystem::remove(t.path("c/NOW/D.TXT"));
+    EXPECT_EQ(names(), (S{"E.TXT", "LONGNA~1.TXT"}));
+    auto h = m->create_new("\\NOW\\F.TXT", 0);
+    ASSERT_TRUE(h.ok());
+    m->close(h.value);
+    ASSERT_EQ(m->mkdir("\\NOW\\SUB"), Err::None);
+    EXPECT_EQ(names(), (S{"E.TXT", "F.TXT", "LONGNA~1.TXT"}));
+    EXPECT_EQ(find_all(*m, "\\NOW\\*.*", 0x10).count("SUB"), 1u);
+    std::filesystem::rename(t.path("c/NOW/Long name.txt"), t.path("c/NOW/G.TXT"));
+    EXPECT_EQ(names(), (S{"E.TXT", "F.TXT", "G.TXT"}));
 }
 
 TEST(Find, DtaRecordAndTimeStamp) {

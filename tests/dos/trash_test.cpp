@@ -197,6 +197,45 @@ TEST_F(Trash, TwoFilesOfOneNameAreBothKept) {
     EXPECT_EQ(contents, (std::multiset<std::string>{"one", "two"}));
 }
 
+// The trash is opened once and used again only while its paths still lead
+// to the same directories: one emptied (removed whole) between two deletes
+// is made again; one whose files/ became a link is refused, and nothing
+// reaches the link's target.
+TEST_F(Trash, TrashChangedBetweenDeletesIsLookedAtAgain) {
+    struct Case {
+        const char* what;
+        void (*change)(const Tree&);
+        Err second;
+    } cases[] = {
+        {"trash emptied", [](const Tree&) { fs::remove_all(TrashHome::trash()); }, Err::None},
+        {"files/ now a link",
+         [](const Tree& t) {
+             fs::remove_all(TrashHome::trash() + "/files");
+             t.dir("elsewhere");
+             fs::create_directory_symlink(t.path("elsewhere"), TrashHome::trash() + "/files");
+         },
+         Err::AccessDenied},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        clear();
+        t.file("c/ONE.TXT", "one");
+        t.file("c/TWO.TXT", "two");
+        auto m = machine_on(t.path("c"));
+        ASSERT_EQ(m->unlink("C:\\ONE.TXT"), Err::None);
+        k.change(t);
+        EXPECT_EQ(m->unlink("C:\\TWO.TXT"), k.second);
+        if (k.second == Err::None) {
+            EXPECT_EQ(trashed(), (std::set<std::string>{"TWO.TXT"}));
+            EXPECT_EQ(field(info("TWO.TXT"), "Path"), t.path("c/TWO.TXT"));
+        } else {
+            EXPECT_EQ(t.read("c/TWO.TXT"), "two");
+            EXPECT_TRUE(fs::is_empty(t.path("elsewhere")));
+            EXPECT_FALSE(fs::exists(TrashHome::trash() + "/info/TWO.TXT.trashinfo"));
+        }
+    }
+}
+
 TEST_F(Trash, FileThatCannotBeTrashedStays) {
     struct Case {
         const char* what;
