@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int64_t kDrawMs = 20;   // during long work, at most this often
 constexpr int kEscDelayMs = 25;   // ESC alone or the start of a key's sequence
+constexpr int kChordMs = 40;      // a second button after the first, to count as both
 
 int64_t now_ms() {
     using namespace std::chrono;
@@ -75,6 +77,10 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     for (int s : kEndSignals) sigaction(s, &sa, &saved_actions[s]);
     for (int s : kOtherSignals) sigaction(s, &sa, &saved_actions[s]);
+    // A signal the run was started with ignored (a job in the background,
+    // nohup) stays ignored.
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP})
+        if (saved_actions[s].sa_handler == SIG_IGN) sigaction(s, &saved_actions[s], nullptr);
 }
 
 void restore_handlers() {
@@ -162,9 +168,8 @@ CellLook inverted(CellLook l) {
 }  // namespace
 
 std::string too_small_line(int need_cols, int need_rows, int cols, int rows) {
-    return "Please make the terminal larger: the screen needs " + std::to_string(need_cols) + " x " +
-           std::to_string(need_rows) + ", this one is " + std::to_string(cols) + " x " +
-           std::to_string(rows) + ".";
+    return "Terminal too small: needs " + std::to_string(need_cols) + " x " + std::to_string(need_rows) +
+           ", is " + std::to_string(cols) + " x " + std::to_string(rows) + " - please enlarge it";
 }
 
 std::unique_ptr<Terminal> Terminal::open(std::string* error) {
@@ -294,12 +299,13 @@ void Terminal::draw() {
     const int need_cols = mode.cols, need_rows = mode.rows;
 
     if (COLS < need_cols || LINES < need_rows) {
-        if (!too_small_ || redraw_all_) {
+        const std::string line = too_small_line(need_cols, need_rows, COLS, LINES);
+        if (!too_small_ || redraw_all_ || line != too_small_shown_) {
             ::werase(stdscr);
-            const std::string line = too_small_line(need_cols, need_rows, COLS, LINES);
             ::mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
             ::curs_set(0);
             ::wrefresh(stdscr);
+            too_small_shown_ = line;
         }
         too_small_ = true;
         redraw_all_ = false;
@@ -414,6 +420,11 @@ bool Terminal::take_mouse() {
     if (b & BUTTON3_RELEASED) up |= input::kRight;
     if (b & BUTTON2_RELEASED) up |= input::kMiddle;
     if (down) input::host_buttons_down(down);
+    // ncurses keeps only the last of the reports that reach it in one
+    // read: a press and its release sent together (a click while the
+    // program was busy) come as the release alone. A release of a button
+    // not held is that click.
+    if (const uint8_t lost = up & ~input::mouse().held & ~down) input::host_click(lost);
     if (up) input::host_buttons_up(up);
     dirty_ = true;
     return true;
@@ -455,10 +466,18 @@ bool Terminal::take(int r, unsigned code) {
 bool Terminal::read_input() {
     bool got = false;
     for (;;) {
+        const uint8_t held_before = input::mouse().held;
         wint_t code = 0;
         const int r = ::wget_wch(stdscr, &code);
         if (r == ERR) break;
         got |= take(r, static_cast<unsigned>(code));
+        // A terminal reports two buttons pressed together one after the
+        // other: after the first press, a short wait lets the second one
+        // arrive before the program reads the buttons.
+        if (held_before == 0 && std::has_single_bit(input::mouse().held)) {
+            pollfd fd{STDIN_FILENO, POLLIN, 0};
+            ::poll(&fd, 1, kChordMs);
+        }
     }
     return got;
 }

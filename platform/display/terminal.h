@@ -10,9 +10,11 @@
 // error (when it is the terminal) is kept aside and written out once the
 // terminal is restored, so messages neither garble the screen nor get lost.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -60,6 +62,7 @@ private:
     bool dirty_ = true;
     bool redraw_all_ = true;
     bool too_small_ = false;
+    std::string too_small_shown_;             // the line asking for a larger terminal
     int64_t last_draw_ms_ = -1000;
     int cols_ = 0, rows_ = 0, cell_h_ = 16;   // the emulated screen's text size
     int width_ = 0, height_ = 0;              // and its pixels
