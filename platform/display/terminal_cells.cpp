@@ -111,9 +111,13 @@ uint32_t distance(uint32_t a, uint32_t b) {
     return d(16) + d(8) + d(0);
 }
 
+// The 16 basic colours follow the terminal's colour scheme; they are taken
+// as the adapter's own 16 colours in the terminal's order (red before
+// blue), so each of those keeps its place: light grey stays colour 7, dark
+// grey colour 8.
 constexpr std::array<uint32_t, 16> kBasic = {
-    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
 };
 
 }  // namespace

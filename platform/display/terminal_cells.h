@@ -54,7 +54,8 @@ Line line_joining(bool left, bool right, bool up, bool down);
 // terminal colours (0-7 normal, 8-15 bright), by distance in RGB.
 int nearest_256(uint32_t rgb);
 int nearest_16(uint32_t rgb);
-// The colour terminals show for index i of the 256-colour palette.
+// The colour of index i of the 256-colour palette: the colour cube and the
+// grey ramp as terminals show them; for 0-15 the adapter's 16 colours.
 uint32_t palette_256(int i);
 
 }  // namespace pc::display
