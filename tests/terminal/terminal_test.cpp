@@ -48,6 +48,7 @@ TEST(TerminalDisplay, MainScreenLabelsWindowOutlinesAndFramedPrompt) {
     EXPECT_NE(label.fg, menu.fg);
     EXPECT_NE(label.fg, blank.bg);
     EXPECT_EQ(label.bg, blank.bg);
+    EXPECT_EQ(label.fg, "5;83");  // 0x55FF55, the nearest of the 256 colours
     // The framed prompt: its sides as lines, its text over the frame's colour.
     EXPECT_EQ(text_at(p, 12, 20, 1), "│");
     EXPECT_EQ(text_at(p, 12, 60, 1), "│");
@@ -57,6 +58,15 @@ TEST(TerminalDisplay, MainScreenLabelsWindowOutlinesAndFramedPrompt) {
         EXPECT_EQ(cell_at(p, 12, col).bg, frame.fg);
     }
     EXPECT_NE(cell_at(p, 12, 19).bg, frame.fg);
+}
+
+TEST(TerminalDisplay, DirectColourWhereTheTerminalOffersIt) {
+    Session s(80, 30, "DIRASSIST_DISPLAY=terminal TERM=xterm-direct");
+    ASSERT_TRUE(on_main_screen(s)) << dump(s);
+    const Pane p = s.pane();
+    EXPECT_EQ(cell_at(p, 5, 4).fg, "2;85;255;85");
+    EXPECT_EQ(cell_at(p, 11, 61).fg, "2;255;255;85");
+    EXPECT_EQ(text_at(p, 1, 2, 2), "┌─");
 }
 
 TEST(TerminalDisplay, ListHighlightMovesWithTheKeysAndEscStepsBackOnePrompt) {
@@ -146,7 +156,7 @@ TEST(TerminalDisplay, TerminalRestoredAfterEsc) {
 }
 
 TEST(TerminalDisplay, TerminalRestoredAfterSignals) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         Session s(80, 30);
         ASSERT_TRUE(on_main_screen(s)) << dump(s);

@@ -144,7 +144,7 @@ public:
             << "stty -g > '" << w << "/stty.before'\n"
             << "echo before-the-program\n"
             << (job_control ? "set -m\n" : "")
-            << "env -u DISPLAY -u WAYLAND_DISPLAY -u DIRASSIST_SCRIPT -u DIRASSIST_MOUSE "
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u DIRASSIST_SCRIPT -u DIRASSIST_MOUSE -u DIRASSIST_DISPLAY -u COLORTERM "
             << "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='" << tree_.path("home") << "' "
             << "DIRASSIST_DRIVE_C='" << tree_.path("c") << "' " << extra_env << " "
             << "sh -c 'echo $$ > \"" << w << "/pid\"; exec \"" << DIRASSIST_BINARY << "\"' 2> '" << w
