@@ -89,6 +89,14 @@ TEST(TerminalDisplay, ListHighlightMovesWithTheKeysAndEscStepsBackOnePrompt) {
     // A lone ESC: one step back, to the drive prompt, and no further.
     s.keys("Escape");
     ASSERT_TRUE(s.wait_text(12, 23, "Enter Drive, Such As C:, PGDN or ESC")) << dump(s);
+    // The drive field waits with the program's mouse pointer and its text
+    // cursor on its first cell: the pointer as that cell inverted, the text
+    // cursor as the terminal's.
+    p = s.pane();
+    EXPECT_EQ(text_at(p, 5, 30, 2), "C:");
+    EXPECT_EQ(cell_at(p, 5, 30).bg, cell_at(p, 5, 31).fg);
+    EXPECT_EQ(cell_at(p, 5, 30).fg, cell_at(p, 5, 31).bg);
+    EXPECT_EQ(s.tmux("display -p -t 0 '#{cursor_flag} #{cursor_y} #{cursor_x}'"), "1 4 29\n");
     s.keys("Escape");
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     // Alt+letter and the extended keys reach the program as keys: none of
@@ -207,6 +215,7 @@ TEST(TerminalDisplay, NeitherWindowNorTerminal) {
     };
     for (const Case& c : {Case{nullptr, "run it in a terminal, or from a script with DIRASSIST_SCRIPT=FILE"},
                           Case{"terminal", "cannot show the screen in the terminal"},
+                          Case{"Window", "no display server reachable to open the window"},
                           Case{"screen", "DIRASSIST_DISPLAY=screen is neither window nor terminal"}}) {
         SCOPED_TRACE(c.display ? c.display : "default");
         dostest::Tree t;
