@@ -20,11 +20,20 @@ using termtest::Pane;
 using termtest::Session;
 using termtest::text_at;
 
+// Runs of the real program need tmux (./dev installs it); without it they
+// are skipped, saying so.
+class TerminalDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (termtest::run_output("tmux -V 2>&1").rfind("tmux", 0) != 0) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
 std::string dump(const Session& s) { return "pane:\n" + s.plain() + "standard error:\n" + s.read("stderr"); }
 
 bool on_main_screen(const Session& s) { return s.wait_text(12, 21, "Enter Function Code or ESC To Terminate"); }
 
-TEST(TerminalDisplay, MainScreenLabelsWindowOutlinesAndFramedPrompt) {
+TEST_F(TerminalDisplay, MainScreenLabelsWindowOutlinesAndFramedPrompt) {
     Session s(80, 30);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     const Pane p = s.pane();
@@ -60,7 +69,9 @@ TEST(TerminalDisplay, MainScreenLabelsWindowOutlinesAndFramedPrompt) {
     EXPECT_NE(cell_at(p, 12, 19).bg, frame.fg);
 }
 
-TEST(TerminalDisplay, DirectColourWhereTheTerminalOffersIt) {
+TEST_F(TerminalDisplay, DirectColourWhereTheTerminalOffersIt) {
+    if (termtest::run_output("infocmp xterm-direct >/dev/null 2>&1 && echo yes") != "yes\n")
+        GTEST_SKIP() << "no terminal type xterm-direct (package ncurses-term)";
     Session s(80, 30, "DIRASSIST_DISPLAY=terminal TERM=xterm-direct");
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     const Pane p = s.pane();
@@ -69,7 +80,7 @@ TEST(TerminalDisplay, DirectColourWhereTheTerminalOffersIt) {
     EXPECT_EQ(text_at(p, 1, 2, 2), "┌─");
 }
 
-TEST(TerminalDisplay, ListHighlightMovesWithTheKeysAndEscStepsBackOnePrompt) {
+TEST_F(TerminalDisplay, ListHighlightMovesWithTheKeysAndEscStepsBackOnePrompt) {
     Session s(80, 30);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     s.keys("7");
@@ -107,7 +118,7 @@ TEST(TerminalDisplay, ListHighlightMovesWithTheKeysAndEscStepsBackOnePrompt) {
     EXPECT_EQ(s.wait_status(), "status=0\n") << dump(s);
 }
 
-TEST(TerminalDisplay, ClickOnAMenuLineAndBothButtons) {
+TEST_F(TerminalDisplay, ClickOnAMenuLineAndBothButtons) {
     Session s(80, 30);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     // SGR mouse reports, press and release, on "7=File Directory".
@@ -129,7 +140,7 @@ TEST(TerminalDisplay, ClickOnAMenuLineAndBothButtons) {
     ASSERT_TRUE(s.wait_text(19, 4, "C:\\SUB2")) << dump(s);
 }
 
-TEST(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
+TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
     Session s(60, 20);
     ASSERT_TRUE(s.wait_for([](const Pane& p) {
         return text_at(p, 1, 1, 40) == "Terminal too small: needs 80 x 30, is 60";
@@ -154,7 +165,7 @@ void expect_restored(const Session& s) {
     EXPECT_EQ(text.find("DOS Directory Assistance"), std::string::npos) << text;
 }
 
-TEST(TerminalDisplay, TerminalRestoredAfterEsc) {
+TEST_F(TerminalDisplay, TerminalRestoredAfterEsc) {
     Session s(80, 30);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     EXPECT_TRUE(s.alternate_screen());
@@ -163,7 +174,7 @@ TEST(TerminalDisplay, TerminalRestoredAfterEsc) {
     expect_restored(s);
 }
 
-TEST(TerminalDisplay, TerminalRestoredAfterSignals) {
+TEST_F(TerminalDisplay, TerminalRestoredAfterSignals) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         Session s(80, 30);
@@ -176,7 +187,7 @@ TEST(TerminalDisplay, TerminalRestoredAfterSignals) {
     }
 }
 
-TEST(TerminalDisplay, CtrlCEndsTheRunAsTheSignalDoes) {
+TEST_F(TerminalDisplay, CtrlCEndsTheRunAsTheSignalDoes) {
     Session s(80, 30);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     s.keys("C-c");
@@ -184,7 +195,7 @@ TEST(TerminalDisplay, CtrlCEndsTheRunAsTheSignalDoes) {
     expect_restored(s);
 }
 
-TEST(TerminalDisplay, SuspendedAndContinuedRedraws) {
+TEST_F(TerminalDisplay, SuspendedAndContinuedRedraws) {
     Session s(80, 30, "DIRASSIST_DISPLAY=terminal", true);
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     s.keys("C-z");
@@ -201,14 +212,14 @@ TEST(TerminalDisplay, SuspendedAndContinuedRedraws) {
     expect_restored(s);
 }
 
-TEST(TerminalDisplay, ChosenWithoutADisplayServerWhenRunInATerminal) {
+TEST_F(TerminalDisplay, ChosenWithoutADisplayServerWhenRunInATerminal) {
     Session s(80, 30, "");
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
 }
 
 // Without a display server and without a terminal: one line naming both
 // ways to run, status 2. A display that is neither is refused as well.
-TEST(TerminalDisplay, NeitherWindowNorTerminal) {
+TEST(TerminalChoice, NeitherWindowNorTerminal) {
     struct Case {
         const char* display;
         const char* expected;
