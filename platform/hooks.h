@@ -17,6 +17,9 @@ void int21(const REGS& in, REGS& out, SREGS& seg);
 void int13(const REGS& in, REGS& out, SREGS& seg);
 // True when drive (1 = A) is mapped and its host directory can be read.
 bool drive_ready(int drive);
+// Opens a file of the user's settings directory (outside every drive)
+// read-only into the DOS handle table: 0 and *handle set, or the DOS error.
+uint16_t open_settings_file(const char* name, uint16_t* handle);
 
 // ---- Video adapter (video/) -----------------------------------------------
 void int10(const REGS& in, REGS& out, SREGS& seg);

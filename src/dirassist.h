@@ -286,6 +286,13 @@ extern uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts
 // ---- additions: lists and listing
 // ---- additions: file list and search
+// Matched files of the last search that got no row of the list: those past
+// the 299 rows, and those whose full path is longer than a row.
+extern int16_t files_unlisted;
+// The space of the files past the 299 rows, each rounded up to whole
+// clusters of overflow_cluster bytes on its own (0: no such files).
+extern uint32_t overflow_space;
+extern int32_t overflow_cluster;
 // ---- additions: selection and removal
 // Marks of rows whose path leaves no room for " ***" in the row (more than
 // 46 characters): kept beside the list by the selection, read by CopyDeMark.

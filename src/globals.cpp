@@ -93,5 +93,8 @@ uint8_t scan_dta[SCAN_DTA_LEN];
 // ---- additions: prompts
 // ---- additions: lists and listing
 // ---- additions: file list and search
+int16_t files_unlisted;
+uint32_t overflow_space;
+int32_t overflow_cluster;
 // ---- additions: selection and removal
 char long_mark[SHOW_ENTRIES];

@@ -4,9 +4,20 @@
 //
 // The loop is a small state machine: each step returns the step that comes
 // next, so the re-entry points the functions come back to are plain values.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dirassist.h"
+
+#ifndef DIRASSIST_VERSION
+#define DIRASSIST_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -77,6 +88,13 @@ void put_field(const char* field, int16_t row, int16_t col, int16_t colour, int1
     WrtRun(field, colour, page, static_cast<int16_t>(cells - 1));
 }
 
+// Erases the 30 cells of a location field at (row, 30): the levels shown
+// there may be longer than the field's text now is.
+void erase_field(int16_t row) {
+    static const char blanks[] = "                              ";
+    put_field(blanks, row, 30, bclr, 30);
+}
+
 void clear_message_lines() {
     ClrArea(12, 13, bclr, 49);
     ClrArea(13, 13, bclr, 54);
@@ -137,10 +155,20 @@ bool enter_dir_path() {
 
 // Scans the directory tree of `drive` into the directory list, with the
 // notice on the status line, and goes back to the start drive and directory.
+// The list's directories are then watched, so that one made, removed or
+// renamed on the host brings the list up to date at the next loop top.
 void rescan(int drive) {
     set_drv_path(drive);
     ResetEnv(static_cast<int16_t>(drive - 1), 29);
     SetDosPath(drv_path);
+    static char paths[FILEPATH_SORTED][PATH_BUF];
+    const char* listed[FILEPATH_SORTED];
+    int n = 0;
+    for (; n < FILEPATH_SORTED && filepath[n][0] != '{'; ++n) {
+        trimmed(paths[n], filepath[n], PATH_LEN);
+        listed[n] = paths[n];
+    }
+    pc::_dos_watchdirs(listed, n);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -160,10 +188,7 @@ void start_up() {
     dir_change = 0;
 
     const char* letter = std::strchr(drive_letters, cur_dir[0]);
-    set_drv_path(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
-
-    ResetEnv(static_cast<int16_t>(old_drive - 1), 29);
-    SetDosPath(drv_path);
+    rescan(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
     cur_drv_no = static_cast<int16_t>(old_drive);
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     SetDosEnv();
@@ -208,14 +233,19 @@ void start_up() {
 
 // ---------------------------------------------------------------- the loop
 
+// The directory list of the drive on show is built again, with the notice.
+void rebuild_list() {
+    ClrArea(29, 4, bclr, 74);
+    rescan(cur_drv_no);
+    ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+    SetDosEnv();
+    ClrArea(29, 19, bclr, 45);
+    StrBlank(search_dir, 1, PATH_LEN);
+}
+
 Step loop_top() {
     if (dir_change == 1 && drive_no == static_cast<uint16_t>(cur_drv_no)) {
-        ClrArea(29, 4, bclr, 74);
-        rescan(drive_no);
-        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
-        SetDosEnv();
-        ClrArea(29, 19, bclr, 45);
-        StrBlank(search_dir, 1, PATH_LEN);
+        rebuild_list();
         dir_change = 0;
     }
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
@@ -225,6 +255,9 @@ Step loop_top() {
 }
 
 Step field_reset() {
+    // Directories made, removed or renamed on the host since the list was
+    // built: it is built again before the function code is asked for.
+    if (pc::_dos_dirschanged() != 0) rebuild_list();
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     clear_lower_window();
     read_cwd(old_drive, path_hold);
@@ -288,7 +321,8 @@ Step dispatch() {
     env_switch = 0;
     show_num = 0;
     pgdn = 0;
-    dir_change = 0;
+    // dir_change is kept: a directory made or removed since the list was
+    // built has the list rebuilt before it is shown again.
     return Step::redispatch;
 }
 
@@ -305,6 +339,16 @@ Step list_selection() {
     dos_func_code_sav[0] = dos_func_code[0];
     dos_func_code_sav[1] = 0;
     dos_func_code[0] = '9';
+    if (dir_change == 1) {
+        // A directory was made or removed at the prompts since the list was
+        // built (during any function): the list shows the tree as it is.
+        ClrArea(29, 4, bclr, 74);
+        rescan(cur_drv_no);
+        ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
+        SetDosEnv();
+        ClrArea(29, 19, bclr, 45);
+        dir_change = 0;
+    }
     EnvShowBuild();
     env_page_num = 0;
     ShowDir();
@@ -432,6 +476,9 @@ Step erase_search() {
         ShowCopySelect(17, 27, 4, 0, 50, &env_page_num, &rw, &cl);
         dos_func_code[0] = '5';
     }
+    // Marked files are what the user chose: the files the list had no row
+    // for are then not files the erase left behind.
+    if (show_num != show_num_save) files_unlisted = 0;
     CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
     std::strcpy(work_str, buffer);
     if (show_num == show_num_save) {
@@ -507,18 +554,24 @@ Step resize() {
         put_text(27, 35, work_str, htclr);
         InpMes(28, 0, "Press A Key . . . .");
         wait_key(15, 40);
+        // Row 28 reaches two pixel lines below the lower window cleared
+        // next: the message's frame and the tail of its "y" stood there.
+        // The box line below them stays.
+        SetArea(18, 444, 621, 445, bclr);
     } else {
         file_size = static_cast<uint32_t>(pc::filelength(fh));
         put_text(19, 25, "Current Size Is:", tclr);
         put_text(19, 48, pc::ultoa(file_size, number, 10), htclr);
-        file_size = static_cast<uint32_t>(pc::atol(fl_size));
+        // The size as the field is read ("12ab" is 12, "abc" and blanks 0):
+        // what is shown is what the file is cut or extended to.
+        const int32_t wanted = pc::atol(fl_size);
+        file_size = static_cast<uint32_t>(wanted);
         put_text(23, 25, "File Size Will Be:", tclr);
-        put_text(23, 48, fl_size, htclr);
+        put_text(23, 48, pc::ltoa(wanted, number, 10), htclr);
         InpMes(27, 0, "ESC To Terminate - Any Key To Continue");
         if (!wait_key(15, 40)) {
             // A size beyond what a DOS file can hold is refused like any
             // other length DOS cannot set.
-            const int32_t wanted = pc::atol(fl_size);
             const bool set = wanted >= 0 && pc::chsize(fh, wanted) == 0;
             put_text(25, 25, set ? "New File Size Is:" : "File Size Not Changed:", tclr);
             put_text(25, 48, pc::ultoa(static_cast<uint32_t>(pc::filelength(fh)), number, 10),
@@ -541,9 +594,11 @@ Step file_directory() {
         dir_path[3] = 0;
     }
     show_num = 0;
-    enter_dir_path();
+    const bool entered = enter_dir_path();
     std::strcpy(buffer, work_str);
-    FuncFile(searchfile);
+    // A directory that could not be entered finds nothing, as for the
+    // erase: the directory current instead is not the one the field names.
+    FuncFile(entered ? searchfile : ":");
     std::strcpy(work_str, buffer);
     CopySizeRebuild(static_cast<int16_t>(drive_no), &from_copy_bytes);
     ShowDir();
@@ -676,7 +731,7 @@ Step levels_done() {
 }
 
 Step level_step() {
-    put_field(sub_dir, 7, 30, bclr, 28);
+    erase_field(7);
     // After the last entry of sep_dir there is no level left to offer. The
     // last entry of a deep path holds all its remaining levels (F\G\H): they
     // are offered one at a time, since the field edits 30 characters.
@@ -696,10 +751,13 @@ Step level_step() {
         clear_message_lines();
         if (cancelled()) {
             StrBlank(sub_dir, 1, PATH_LEN);
-            put_field(sub_dir, 7, 30, bclr, 28);
+            erase_field(7);
             StrCopy(work_str, dr_spec, 1, 2, 1);
             StrCopy(dir_path, dr_spec, 1, 2, 1);
             DriveDirSub(dir_path, dr_spec, search_dir, sub_dir, PATH_LEN, PATH_LEN);
+            // The directory prompt starts again from an empty field: the
+            // name it showed goes too, or Enter would take the root under it.
+            erase_field(6);
             pgdn = 0;
             return Step::directory_prompt;
         }
@@ -712,7 +770,7 @@ Step level_step() {
     PathBuild(exec_dir, sub_dir, PATH_LEN);
     trim_work_str();
     show_drive_directory();
-    put_field(sub_dir, 7, 30, bclr, 28);
+    erase_field(7);
     if (s < SEP_DIR_ENTRIES && std::strchr(sep_dir[s], '\\') != nullptr) {
         // Levels left in this entry: the next one is offered from it.
         char rest[PATH_BUF];
@@ -781,9 +839,106 @@ Step file_name_prompt() {
     return Step::function;
 }
 
+// ------------------------------------------------------------ command line
+
+const char usage_text[] =
+    "Usage: dirassist [OPTIONS] [DIRECTORY]\n"
+    "Full-screen directory and file assistant over DOS drives mapped to host\n"
+    "directories. Starts in DIRECTORY (default: the current directory), which\n"
+    "is drive C: unless DIRASSIST_DRIVE_C maps another directory.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "  -s, --script FILE          run headless, fed from the script FILE\n"
+    "                             (sets DIRASSIST_SCRIPT)\n"
+    "  -d, --display KIND         window or terminal (sets DIRASSIST_DISPLAY)\n"
+    "\n"
+    "Settings (environment variables):\n"
+    "  DIRASSIST_DRIVE_<L>=DIR    map drive L: (A to Z) to the host directory DIR\n"
+    "  DIRASSIST_ADAPTER=KIND     vga, ega, cga or none: the graphics modes offered\n"
+    "  DIRASSIST_MOUSE=none       no mouse driver\n"
+    "  DIRASSIST_TRASH=off        erase files for good instead of to the trash\n"
+    "  DIRASSIST_SCRIPT=FILE      run headless, fed from a script\n"
+    "  DIRASSIST_DISPLAY=KIND     window or terminal\n"
+    "  DIRASSIST_SCALE=N|fit      the window's scale (default: the largest that fits)\n"
+    "  DIRASSIST_EXIT_REPORT=FILE write drive, directory, mode and screen at the end\n"
+    "  COMSPEC                    the command interpreter (default C:\\COMMAND.COM)\n"
+    "\n"
+    "Colour file: qvcfig.cfg (else qvmcfig.cfg) in the start directory, else\n"
+    "$XDG_CONFIG_HOME/dirassist/qvcfig.cfg (default ~/.config/dirassist/).\n"
+    "More in dirassist(1).\n";
+
+[[noreturn]] void usage_error(const std::string& message) {
+    std::fprintf(stderr, "dirassist: %s\nTry 'dirassist --help' for more information.\n",
+                 message.c_str());
+    std::exit(2);
+}
+
+// Reads the options before the machine boots: --help and --version end the
+// run here; --script and --display become the settings they stand for, and
+// DIRECTORY becomes the current directory, so the run is the one that would
+// have started there. A script named on the command line is taken from the
+// directory the command was given in.
+void read_command_line(int argc, char** argv) {
+    static const option long_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"script", required_argument, nullptr, 's'},
+        {"display", required_argument, nullptr, 'd'},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":hVs:d:", long_options, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case 'h':
+                std::fputs(usage_text, stdout);
+                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            case 'V':
+                std::fputs("dirassist " DIRASSIST_VERSION "\n", stdout);
+                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            case 's': {
+                if (!*optarg) usage_error("--script needs a file name");
+                std::string file = optarg;
+                if (file[0] != '/') {
+                    char here[4096];
+                    if (::getcwd(here, sizeof here)) file = std::string(here) + "/" + file;
+                }
+                ::setenv("DIRASSIST_SCRIPT", file.c_str(), 1);
+                break;
+            }
+            case 'd':
+                if (std::strcmp(optarg, "window") != 0 && std::strcmp(optarg, "terminal") != 0)
+                    usage_error(std::string("--display takes window or terminal, not '") + optarg + "'");
+                ::setenv("DIRASSIST_DISPLAY", optarg, 1);
+                break;
+            case ':':
+                usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
+            default:
+            {
+                // A long option is named as it was typed, a short one by its letter.
+                const char* typed = argv[optind - 1];
+                if (optopt && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '='))
+                    usage_error("option '" + std::string(typed, std::strcspn(typed, "=")) +
+                                "' takes no argument");
+                std::string name = std::strncmp(typed, "--", 2) == 0 || !optopt
+                                       ? std::string(typed, std::strcspn(typed, "="))
+                                       : std::string("-") + static_cast<char>(optopt);
+                usage_error("unknown option '" + name + "'");
+            }
+        }
+    }
+    if (argc - optind > 1) usage_error(std::string("one DIRECTORY only, not also '") + argv[optind + 1] + "'");
+    if (optind < argc && ::chdir(argv[optind]) != 0)
+        usage_error(std::string("cannot start in ") + argv[optind] + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    read_command_line(argc, argv);
     pc::boot();
     start_up();
     Step step = Step::loop_top;

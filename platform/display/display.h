@@ -15,6 +15,9 @@ public:
     virtual void screen_changed() {}
     // The mouse pointer moved, or was shown or hidden.
     virtual void pointer_changed() {}
+    // The program set the pointer's position (after pointer_changed): a
+    // display whose host pointer drives the mouse moves it there too.
+    virtual void pointer_set() {}
     // The program is busy (a DOS call): show changes that screen_changed held
     // back, once the throttle allows, so the last picture before long work is
     // seen.

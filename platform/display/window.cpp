@@ -1,9 +1,9 @@
 #include "display/window.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "input/input.h"
 #include "input/sdl_keys.h"
@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kBlinkMs = 266;     // text cursor on and off
 constexpr uint32_t kPresentMs = 20;    // during long work, at most this often
 constexpr int kWaitMs = 10;            // one wait for input
-constexpr double kSlowPresentMs = 2.0;  // a redraw slower than this is drawn in software
+constexpr int kMaxScale = 16;
+constexpr std::size_t kMaxRects = 32;  // more changed bands than this go as one
 
 // The mouse pointer: an arrow, B the outline, W the inside; hot spot at the tip.
 constexpr std::array<const char*, 19> kArrow = {
@@ -23,6 +24,7 @@ constexpr std::array<const char*, 19> kArrow = {
     "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB..BWWB...",
     "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
 };
+constexpr int kArrowW = 12, kArrowH = static_cast<int>(kArrow.size());
 
 uint8_t button_mask(uint8_t sdl_button) {
     switch (sdl_button) {
@@ -40,31 +42,36 @@ bool same_cursor(const hooks::TextCursor& a, const hooks::TextCursor& b) {
            a.color == b.color;
 }
 
+bool same_rect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The first window pixel along an axis of `view` pixels showing source pixel
+// `s` of `fb` (nearest neighbour: window pixel d shows d * fb / view).
+int first_shown(int s, int fb, int view) {
+    return static_cast<int>((static_cast<int64_t>(s) * view + fb - 1) / fb);
+}
+
 }  // namespace
 
-void compose(const hooks::Frame& f, const hooks::TextCursor& cur, bool blink,
-             const input::MouseState& m, uint32_t* out, int stride) {
-    auto row = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * stride; };
-    for (int y = 0; y < f.height; ++y) {
-        uint32_t* o = row(y);
-        const uint8_t* in = f.pixels + static_cast<std::size_t>(y) * f.width;
-        for (int x = 0; x < f.width; ++x) o[x] = 0xFF000000u | f.rgb[in[x]];
+Scale parse_scale(const char* text) {
+    Scale s;
+    if (!text || !*text) return s;
+    if (strcasecmp(text, "fit") == 0) {
+        s.kind = Scale::Kind::fit;
+        return s;
     }
-    if (cur.visible && blink) {
-        const uint32_t c = 0xFF000000u | f.rgb[cur.color];
-        for (int y = std::max(cur.y, 0); y < std::min(cur.y + cur.h, f.height); ++y)
-            for (int x = std::max(cur.x, 0); x < std::min(cur.x + cur.w, f.width); ++x) row(y)[x] = c;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (*end == '\0' && n >= 1 && n <= kMaxScale) {
+        s.kind = Scale::Kind::fixed;
+        s.factor = static_cast<int>(n);
     }
-    if (m.visible()) {
-        // The pointer's position is in 640 x 480 units whatever the mode.
-        const int px = m.x * f.width / input::kMouseWidth;
-        const int py = m.y * f.height / input::kMouseHeight;
-        for (int dy = 0; dy < static_cast<int>(kArrow.size()) && py + dy < f.height; ++dy)
-            for (int dx = 0; kArrow[dy][dx] && px + dx < f.width; ++dx) {
-                const char a = kArrow[dy][dx];
-                if (a != '.') row(py + dy)[px + dx] = a == 'W' ? 0xFFFFFFFFu : 0xFF000000u;
-            }
-    }
+    return s;
+}
+
+int whole_scale(int w, int h) {
+    return std::clamp(std::min(w / input::kMouseWidth, h / input::kMouseHeight), 1, kMaxScale);
 }
 
 SDL_Rect fit_4_3(int w, int h) {
@@ -74,6 +81,61 @@ SDL_Rect fit_4_3(int w, int h) {
     r.x = (w - r.w) / 2;
     r.y = (h - r.h) / 2;
     return r;
+}
+
+SDL_Rect view_rect(int w, int h, const Scale& s) {
+    if (s.kind == Scale::Kind::fit) return fit_4_3(w, h);
+    const int n = s.kind == Scale::Kind::fixed ? s.factor : whole_scale(w, h);
+    const int vw = input::kMouseWidth * n, vh = input::kMouseHeight * n;
+    if (vw > w || vh > h) return fit_4_3(w, h);
+    return SDL_Rect{(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+PointerImage pointer_image(int fb_w, int fb_h, int view_w, int view_h) {
+    PointerImage p;
+    if (fb_w <= 0 || fb_h <= 0) return p;
+    p.w = std::max(1, first_shown(kArrowW, fb_w, view_w));
+    p.h = std::max(1, first_shown(kArrowH, fb_h, view_h));
+    p.argb.assign(static_cast<std::size_t>(p.w) * p.h, 0);
+    for (int y = 0; y < p.h; ++y) {
+        const char* row = kArrow[std::min(y * fb_h / view_h, kArrowH - 1)];
+        for (int x = 0; x < p.w; ++x) {
+            const char a = row[std::min(x * fb_w / view_w, kArrowW - 1)];
+            if (a != '.') p.argb[static_cast<std::size_t>(y) * p.w + x] = a == 'W' ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    return p;
+}
+
+SDL_Rect draw_view(const hooks::Frame& f, const hooks::TextCursor& cur, const SDL_Rect& src,
+                   const SDL_Rect& view, const std::array<uint32_t, 256>& lut, uint32_t* out,
+                   int stride) {
+    const int x0 = first_shown(std::max(src.x, 0), f.width, view.w);
+    const int x1 = first_shown(std::min(src.x + src.w, f.width), f.width, view.w);
+    const int y0 = first_shown(std::max(src.y, 0), f.height, view.h);
+    const int y1 = first_shown(std::min(src.y + src.h, f.height), f.height, view.h);
+    if (x0 >= x1 || y0 >= y1) return SDL_Rect{0, 0, 0, 0};
+    std::vector<int> column(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) column[x - x0] = x * f.width / view.w;
+    auto at = [&](int x, int y) { return out + static_cast<std::ptrdiff_t>(view.y + y) * stride + view.x + x; };
+    int last_sy = -1;
+    for (int y = y0; y < y1; ++y) {
+        const int sy = y * f.height / view.h;
+        if (sy == last_sy) {  // the same source row again: copy the one above
+            std::memcpy(at(x0, y), at(x0, y - 1), sizeof(uint32_t) * (x1 - x0));
+            continue;
+        }
+        last_sy = sy;
+        const uint8_t* in = f.pixels + static_cast<std::size_t>(sy) * f.width;
+        const bool cursor_row = cur.visible && sy >= cur.y && sy < cur.y + cur.h;
+        uint32_t* o = at(x0, y);
+        for (int x = x0; x < x1; ++x) {
+            const int sx = column[x - x0];
+            const bool on_cursor = cursor_row && sx >= cur.x && sx < cur.x + cur.w;
+            *o++ = lut[on_cursor ? cur.color : in[sx]];
+        }
+    }
+    return SDL_Rect{view.x + x0, view.y + y0, x1 - x0, y1 - y0};
 }
 
 std::unique_ptr<Window> Window::open(std::string* error) {
@@ -87,6 +149,11 @@ std::unique_ptr<Window> Window::open(std::string* error) {
     if (!chosen_driver && !set(std::getenv("WAYLAND_DISPLAY")))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // only X can answer
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A 16-colour picture needs no 3D driver: the window surface is drawn
+    // by the CPU and sent to the server as it is (shared memory under X),
+    // where a GPU-backed surface would load the whole OpenGL stack (tens
+    // of megabytes and, without a GPU, a software rasteriser).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -99,60 +166,70 @@ std::unique_ptr<Window> Window::open(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window);
-    // Twice the 640 x 480 screen when that fits the desktop, else as it is.
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 1280 && usable.h >= 960)
-        scale = 2;
-    w->window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
-    if (!w->window_) {
+    w->scale_ = parse_scale(std::getenv("DIRASSIST_SCALE"));
+    int n = w->scale_.factor;
+    if (w->scale_.kind != Scale::Kind::fixed) {
+        SDL_Rect usable{0, 0, input::kMouseWidth, input::kMouseHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        n = whole_scale(usable.w, usable.h);
+    }
+    auto create = [&] {
+        w->window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      input::kMouseWidth * n, input::kMouseHeight * n,
+                                      SDL_WINDOW_RESIZABLE);
+        return w->window_ && SDL_GetWindowSurface(w->window_);
+    };
+    if (!create() && w->window_) {
+        // A video driver with no surface of its own (Wayland) can only give
+        // one drawn through its 3D renderer.
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) create();
+    }
+    if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 320, 240);
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!w->renderer_) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
-    // Each blink of the text cursor redraws the whole window. That is free
-    // on a GPU; drawn in software (the software renderer, or OpenGL on a
-    // software rasteriser as under Xvfb) it would cost a few percent of a
-    // CPU while the program only waits for a key. So the cursor blinks only
-    // with a hardware renderer, and stops blinking (stays on) once redraws
-    // turn out slow (see present()).
-    SDL_RendererInfo info{};
-    w->blinks_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 &&
-                 (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     SDL_StartTextInput();
+    w->pointer_changed();
     w->present();
     return w;
 }
 
 Window::~Window() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
     if (window_) SDL_DestroyWindow(window_);
-    if (!host_cursor_shown_) SDL_ShowCursor(SDL_ENABLE);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (pointer_shape_ == PointerShape::none) SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::blink_on() const { return !blinks_ || (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
+bool Window::blink_on() const { return (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
 
 void Window::check_cursor() {
     const hooks::TextCursor c = hooks::text_cursor();
-    if (!same_cursor(c, drawn_cursor_) || (c.visible && blink_on() != drawn_blink_)) dirty_ = true;
+    if (!same_cursor(c, wanted_cursor_) || (c.visible && blink_on() != drawn_blink_)) dirty_ = true;
+}
+
+SDL_Rect Window::view() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return view_rect(w, h, scale_);
 }
 
 void Window::pointer_from_window(int wx, int wy) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const SDL_Rect v = fit_4_3(w, h);
+    const SDL_Rect v = view();
     if (v.w <= 0 || v.h <= 0) return;
     input::host_pointer((wx - v.x) * input::kMouseWidth / v.w, (wy - v.y) * input::kMouseHeight / v.h);
-    if (input::mouse().visible()) dirty_ = true;
+}
+
+void Window::toggle_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_all_ = dirty_ = true;
 }
 
 bool Window::handle(const SDL_Event& e) {
@@ -162,18 +239,39 @@ bool Window::handle(const SDL_Event& e) {
         // presents, between the program's steps, so no file call is cut short.
         std::exit(0);
     case SDL_WINDOWEVENT:
-        dirty_ = true;
-        // Buttons held when the window loses the focus may come up where it
-        // never hears of it: they count as up, so no wait for a release is
-        // left hanging on them.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input::mouse().held != 0) {
-            input::host_buttons_up(input::mouse().held);
-            return true;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            redraw_all_ = dirty_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Buttons held when the window loses the focus may come up where
+            // it never hears of it: they count as up, so no wait for a
+            // release is left hanging on them.
+            if (input::mouse().held != 0) {
+                input::host_buttons_up(input::mouse().held);
+                return true;
+            }
+            break;
+        default:
+            break;
         }
         return false;
     case SDL_KEYDOWN: {
-        const auto k = input::key_from_sdl(e.key.keysym.sym, e.key.keysym.mod);
-        swallow_text_ = k && (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL));
+        const SDL_Keycode sym = e.key.keysym.sym;
+        const uint16_t mod = e.key.keysym.mod;
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+            // Alt+Enter belongs to the window: full screen on and off.
+            if (!e.key.repeat) toggle_full_screen();
+            swallow_text_ = false;
+            return false;
+        }
+        const auto k = input::key_from_sdl(sym, mod);
+        swallow_text_ = k && (mod & (KMOD_ALT | KMOD_CTRL));
         if (k) input::host_key(*k);
         return k.has_value();
     }
@@ -188,6 +286,10 @@ bool Window::handle(const SDL_Event& e) {
         return true;
     }
     case SDL_MOUSEMOTION:
+        if (warped_) {
+            warped_ = false;
+            if (e.motion.x == warp_x_ && e.motion.y == warp_y_) return false;  // our own warp
+        }
         pointer_from_window(e.motion.x, e.motion.y);
         return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -238,50 +340,165 @@ void Window::catch_up() {
     if (dirty_ && SDL_GetTicks() - last_present_ >= kPresentMs) present();
 }
 
+// The program's pointer is the host pointer over the window, in the arrow
+// shape while the driver shows it and invisible while the driver hides it;
+// without a driver the host's own pointer stays. Moving the mouse therefore
+// redraws nothing.
 void Window::pointer_changed() {
-    dirty_ = true;
-    // Over the window the host pointer is hidden while the program's is shown.
-    const bool want_host = !input::mouse().visible();
-    if (want_host != host_cursor_shown_) {
-        SDL_ShowCursor(want_host ? SDL_ENABLE : SDL_DISABLE);
-        host_cursor_shown_ = want_host;
+    const input::MouseState& m = input::mouse();
+    const PointerShape want = !m.present ? PointerShape::host
+                              : m.visible() ? PointerShape::program
+                                            : PointerShape::none;
+    if (want == PointerShape::program) update_pointer_shape();
+    if (want == pointer_shape_) return;
+    if (want == PointerShape::program) SDL_SetCursor(arrow_);
+    else if (pointer_shape_ == PointerShape::program) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(want == PointerShape::none ? SDL_DISABLE : SDL_ENABLE);
+    pointer_shape_ = want;
+}
+
+// The arrow at the size the picture is shown at: remade when the mode or
+// the window's scale changes.
+void Window::update_pointer_shape() {
+    const hooks::Frame f = hooks::frame();
+    const SDL_Rect v = view();
+    const int key[4] = {f.width, f.height, v.w, v.h};
+    if (arrow_ && std::equal(key, key + 4, arrow_key_)) return;
+    if (f.width <= 0 || f.height <= 0 || v.w <= 0 || v.h <= 0) return;
+    PointerImage img = pointer_image(f.width, f.height, v.w, v.h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.argb.data(), img.w, img.h, 32, img.w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* c = s ? SDL_CreateColorCursor(s, 0, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!c) return;  // the last arrow (or the host's pointer) stays
+    if (pointer_shape_ == PointerShape::program) SDL_SetCursor(c);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    arrow_ = c;
+    std::copy(key, key + 4, arrow_key_);
+}
+
+// The program moved its pointer: when the host pointer is over the focused
+// window it goes there too, so that a click without moving the mouse acts
+// where the pointer is drawn. Motion the server reported before, and the
+// motion of the warp itself, are dropped: the program's position stands.
+// Elsewhere the host pointer is left alone until it comes back.
+void Window::pointer_set() {
+    if (SDL_GetMouseFocus() != window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+    const SDL_Rect v = view();
+    const input::MouseState& m = input::mouse();
+    warp_x_ = v.x + first_shown(m.x, input::kMouseWidth, v.w);
+    warp_y_ = v.y + first_shown(m.y, input::kMouseHeight, v.h);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window_, warp_x_, warp_y_);
+    SDL_PumpEvents();
+    warped_ = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 0;
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
+// The framebuffer rectangles that differ from what the window shows: bands
+// of changed rows, and the text cursor where it was and where it is.
+std::vector<SDL_Rect> Window::changed_rects(const hooks::Frame& f, const hooks::TextCursor& cur) const {
+    std::vector<SDL_Rect> rects;
+    const std::size_t w = static_cast<std::size_t>(f.width);
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* now = f.pixels + y * w;
+        const uint8_t* was = shown_pixels_.data() + y * w;
+        if (std::memcmp(now, was, w) == 0) continue;
+        int x0 = 0, x1 = f.width;
+        while (now[x0] == was[x0]) ++x0;
+        while (now[x1 - 1] == was[x1 - 1]) --x1;
+        SDL_Rect* last = rects.empty() ? nullptr : &rects.back();
+        if (last && last->y + last->h == y) {  // the band goes on
+            const int l = std::min(last->x, x0), r = std::max(last->x + last->w, x1);
+            last->x = l;
+            last->w = r - l;
+            ++last->h;
+        } else {
+            rects.push_back(SDL_Rect{x0, y, x1 - x0, 1});
+        }
     }
+    if (!same_cursor(cur, drawn_cursor_)) {
+        if (drawn_cursor_.visible) rects.push_back({drawn_cursor_.x, drawn_cursor_.y, drawn_cursor_.w, drawn_cursor_.h});
+        if (cur.visible) rects.push_back({cur.x, cur.y, cur.w, cur.h});
+    }
+    if (rects.size() > kMaxRects) {
+        SDL_Rect all = rects[0];
+        for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
+        rects.assign(1, all);
+    }
+    return rects;
 }
 
 void Window::present() {
-    const uint64_t started = SDL_GetPerformanceCounter();
-    const hooks::Frame f = hooks::frame();
-    const hooks::TextCursor cur = hooks::text_cursor();
-    const bool blink = blink_on();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (f.width > 0 && f.height > 0 && f.pixels) {
-        if (!texture_ || tex_w_ != f.width || tex_h_ != f.height) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-            tex_w_ = f.width;
-            tex_h_ = f.height;
-        }
-        void* mem = nullptr;
-        int pitch = 0;
-        if (texture_ && SDL_LockTexture(texture_, nullptr, &mem, &pitch) == 0) {
-            compose(f, cur, blink, input::mouse(), static_cast<uint32_t*>(mem), pitch / 4);
-            SDL_UnlockTexture(texture_);
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-            const SDL_Rect view = fit_4_3(ow, oh);
-            SDL_RenderCopy(renderer_, texture_, nullptr, &view);
-        }
-    }
-    SDL_RenderPresent(renderer_);
-    last_present_ = SDL_GetTicks();
-    const double ms = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - started) /
-                      static_cast<double>(SDL_GetPerformanceFrequency());
-    if (blinks_ && ms > kSlowPresentMs && ++slow_presents_ >= 3) blinks_ = false;
     dirty_ = false;
-    drawn_cursor_ = cur;
+    const hooks::Frame f = hooks::frame();
+    const hooks::TextCursor wanted = hooks::text_cursor();
+    const bool blink = blink_on();
+    hooks::TextCursor cur = wanted;
+    cur.visible = wanted.visible && blink;
+    wanted_cursor_ = wanted;
     drawn_blink_ = blink;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || !f.pixels || f.width <= 0 || f.height <= 0) return;
+    const SDL_Rect v = view_rect(s->w, s->h, scale_);
+    const std::size_t size = static_cast<std::size_t>(f.width) * f.height;
+    const bool all = redraw_all_ || s != shown_surface_ || s->w != shown_w_ || s->h != shown_h_ ||
+                     !same_rect(v, shown_view_) || f.width != shown_fb_w_ || f.height != shown_fb_h_ ||
+                     f.rgb != shown_rgb_ || shown_pixels_.size() != size;
+
+    // The picture is drawn in 32-bit pixels: straight into a 32-bit window
+    // surface, else into a copy converted by SDL.
+    SDL_Surface* target = s;
+    if (s->format->BytesPerPixel != 4) {
+        if (!shadow_ || shadow_->w != s->w || shadow_->h != s->h) {
+            if (shadow_) SDL_FreeSurface(shadow_);
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_XRGB8888);
+            if (!shadow_) return;
+        }
+        target = shadow_;
+    }
+    std::vector<SDL_Rect> rects;
+    if (all) {
+        for (int i = 0; i < 256; ++i)
+            lut_[i] = SDL_MapRGB(target->format, (f.rgb[i] >> 16) & 0xFF, (f.rgb[i] >> 8) & 0xFF, f.rgb[i] & 0xFF);
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        rects.push_back(SDL_Rect{0, 0, f.width, f.height});
+    } else {
+        rects = changed_rects(f, cur);
+        if (rects.empty()) return;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    std::vector<SDL_Rect> sent;
+    for (const SDL_Rect& r : rects) {
+        const SDL_Rect d = draw_view(f, cur, r, v, lut_, static_cast<uint32_t*>(target->pixels), target->pitch / 4);
+        if (d.w > 0 && d.h > 0) sent.push_back(d);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != s) {
+        if (all) SDL_BlitSurface(target, nullptr, s, nullptr);
+        else
+            for (SDL_Rect d : sent) SDL_BlitSurface(target, &d, s, &d);
+    }
+    if (all) SDL_UpdateWindowSurface(window_);
+    else if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+
+    shown_surface_ = s;
+    shown_w_ = s->w;
+    shown_h_ = s->h;
+    shown_view_ = v;
+    shown_fb_w_ = f.width;
+    shown_fb_h_ = f.height;
+    shown_rgb_ = f.rgb;
+    shown_pixels_.assign(f.pixels, f.pixels + size);
+    drawn_cursor_ = cur;
+    redraw_all_ = false;
+    last_present_ = SDL_GetTicks();
+    ++presents_;
+    if (all) {
+        ++full_presents_;
+        if (pointer_shape_ == PointerShape::program) update_pointer_shape();
+    }
 }
 
 }  // namespace pc::display

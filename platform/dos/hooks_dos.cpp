@@ -156,4 +156,17 @@ void int13(const REGS& in, REGS& out, SREGS&) {
 
 bool drive_ready(int drive) { return dos::machine().ready(drive - 1); }
 
+uint16_t open_settings_file(const char* name, uint16_t* handle) {
+    auto r = dos::machine().open_settings_file(name ? name : "");
+    if (!r.ok()) return static_cast<uint16_t>(r.err);
+    *handle = r.value;
+    return 0;
+}
+
 }  // namespace pc::hooks
+
+namespace pc {
+
+std::string trash_refusal() { return dos::machine().take_trash_refusal(); }
+
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace pc::dos::host {
 
@@ -60,6 +62,12 @@ void force_walk(bool on) { g_walk_only = on; }
 int open_root(const std::string& host_dir) {
     if (host_dir.empty()) return -ENOENT;
     int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int open_settings(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return -ENOENT;
+    int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     return fd < 0 ? neg_errno() : fd;
 }
 
@@ -234,6 +242,37 @@ int set_blocking(int fd) {
     int fl = ::fcntl(fd, F_GETFL);
     if (fl < 0) return neg_errno();
     return ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0 ? neg_errno() : 0;
+}
+
+int watch_open() {
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int watch_add(int watchfd, int dirfd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(dirfd);
+    int wd = ::inotify_add_watch(watchfd, self.c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
+    return wd < 0 ? neg_errno() : wd;
+}
+
+int watch_read(int watchfd, std::vector<WatchEvent>& out) {
+    alignas(struct inotify_event) char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(watchfd, buf, sizeof buf);
+        if (n < 0) return errno == EAGAIN ? 0 : neg_errno();
+        if (n == 0) return 0;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
+            WatchEvent e;
+            e.wd = ev->wd;
+            e.mask = ev->mask;
+            if (ev->len) e.name.assign(ev->name, strnlen(ev->name, ev->len));
+            out.push_back(std::move(e));
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+        }
+    }
 }
 
 }  // namespace pc::dos::host

@@ -52,6 +52,11 @@ private:
 // Opens a drive's root directory (the user's configured host directory).
 int open_root(const std::string& host_dir);
 
+// Opens a file of the user's settings directory read-only. Unlike the drives,
+// that directory is the user's own: symlinks in it are followed (settings
+// files are often links into a collection of them).
+int open_settings(const std::string& dir, const std::string& name);
+
 // Opens `rel` beneath the root descriptor. O_CLOEXEC is always added.
 int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0);
 
@@ -89,6 +94,21 @@ int remove_name(int dirfd, const std::string& name, bool directory);
 // Fails with -EEXIST when the target name exists.
 int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
                      const std::string& newname);
+
+// Directory watches (inotify). watch_open gives a descriptor that never
+// blocks; watch_add watches an open directory (found by a confined lookup:
+// the watch is set through the kernel's name of that descriptor, so no path
+// is looked up again) for entries made, removed or renamed in it and for
+// its own removal or move, and gives the watch number.
+int watch_open();
+int watch_add(int watchfd, int dirfd);
+struct WatchEvent {
+    int wd = -1;
+    uint32_t mask = 0;  // IN_* bits
+    std::string name;   // the entry, "" for events of the directory itself
+};
+// Appends the events waiting on the descriptor, without waiting for more.
+int watch_read(int watchfd, std::vector<WatchEvent>& out);
 
 long long read(int fd, void* buf, std::size_t n);
 long long write(int fd, const void* buf, std::size_t n);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
 
 #include "dos/trash.h"
 #include "hooks.h"
@@ -174,10 +173,17 @@ Config config_from_environment() {
     }
     const char* t = std::getenv("DIRASSIST_TRASH");
     c.trash = !(t && (::strcasecmp(t, "off") == 0 || std::strcmp(t, "0") == 0));
+    // A relative XDG_CONFIG_HOME is not taken (it would depend on where the
+    // program was started), as the desktop's base directory rules say.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') c.config_dir = std::string(xdg) + "/dirassist";
+    else if (home && home[0] == '/') c.config_dir = std::string(home) + "/.config/dirassist";
     return c;
 }
 
-Machine::Machine(const Config& cfg) : host_(cfg.drives), trash_(cfg.trash), handles_(kHandles) {
+Machine::Machine(const Config& cfg)
+    : host_(cfg.drives), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles) {
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
@@ -339,10 +345,14 @@ std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
     l->raw = std::move(raw);
     std::sort(hosts.begin(), hosts.end());
 
+    // The DOS forms of the host names that are valid 8.3 names in code page
+    // 437; twins (names of one form) get generated names.
+    std::vector<std::optional<std::string>> forms;
     std::unordered_map<std::string, int> twins;
-    std::unordered_set<std::string> taken;  // upper-case forms of valid host names
-    for (const auto& h : hosts)
-        if (valid_83(h)) { ++twins[upper(h)]; taken.insert(upper(h)); }
+    for (const auto& h : hosts) {
+        forms.push_back(dos_form(h));
+        if (forms.back()) ++twins[*forms.back()];
+    }
 
     l->names.resize(hosts.size());
     std::vector<std::size_t> pending;
@@ -351,9 +361,8 @@ std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
         n.host = hosts[i];
         if (auto a = ds.host_to_alias.find(n.host); a != ds.host_to_alias.end()) {
             n.dos = a->second;  // once given, a generated name stays
-        } else if (valid_83(n.host) && twins[upper(n.host)] == 1 &&
-                   !ds.alias_to_host.count(upper(n.host))) {
-            n.dos = upper(n.host);
+        } else if (forms[i] && twins[*forms[i]] == 1 && !ds.alias_to_host.count(*forms[i])) {
+            n.dos = *forms[i];
         } else {
             pending.push_back(i);
         }
@@ -366,7 +375,7 @@ std::shared_ptr<const Machine::Listing> Machine::listing(int rootfd, int dirfd,
         if (k == 0) k = 1;
         for (;; ++k) {
             std::string cand = alias_name(stem, k);
-            if (!ds.alias_to_host.count(cand) && !taken.count(cand)) {
+            if (!ds.alias_to_host.count(cand) && !twins.count(cand)) {
                 n.dos = cand;
                 ds.alias_to_host[cand] = n.host;
                 ds.host_to_alias[n.host] = cand;
@@ -402,7 +411,10 @@ std::optional<EntryInfo> Machine::info(int rootfd, int dirfd, const std::string&
     bool dir = S_ISDIR(st.st_mode);
     e.attr = dir ? kDirectory : kArchive;
     if (!host.empty() && host[0] == '.') e.attr |= kHidden;
-    if (read_only(st)) e.attr |= kReadOnly;
+    // Read-only is a file's attribute: a directory the user cannot write is
+    // still listed and entered, and what is refused inside it fails with
+    // the host's own error.
+    if (!dir && read_only(st)) e.attr |= kReadOnly;
     if (!dir) e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     dos_time(st.st_mtim.tv_sec, e.time, e.date);
     if (st_out) *st_out = st;
@@ -421,9 +433,10 @@ namespace {
 template <class Listing, class Name>
 bool cut_misses_typed(const Listing& l, const std::string& typed, const std::string& cut,
                       const Name* hit) {
-    if (strcasecmp(typed.c_str(), cut.c_str()) == 0) return false;  // taken as typed
+    const std::string typed_up = upper_437(typed);
+    if (typed_up == cut) return false;  // taken as typed
     for (const auto& n : l.names)
-        if (strcasecmp(n.host.c_str(), typed.c_str()) == 0) return hit == nullptr || n.host != hit->host;
+        if (fold(n.host) == typed_up) return hit == nullptr || n.host != hit->host;
     return false;
 }
 
@@ -534,6 +547,23 @@ void Machine::claim_name(int dirfd, const std::string& dos) {
     ds.alias_to_host.erase(a);
 }
 
+std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
+    auto r = resolve(path, false, true);
+    if (!r.ok()) return std::nullopt;
+    Where& w = r.value;
+    OpenDir d;
+    if (w.leaf.empty()) {
+        d.dir = std::move(w.dir);
+        return d;
+    }
+    if (!w.entry) return std::nullopt;
+    d.dir = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
+    if (!d.dir.ok()) return std::nullopt;
+    d.parent = std::move(w.dir);
+    d.name = w.entry->host;
+    return d;
+}
+
 bool Machine::is_cwd_or_above(int drive, const std::vector<std::string>& comps) const {
     const auto& cwd = cwd_[drive];
     return cwd.size() >= comps.size() && std::equal(comps.begin(), comps.end(), cwd.begin());
@@ -566,7 +596,7 @@ Err Machine::mkdir(const std::string& path) {
     auto comps = w.comps;
     comps.push_back(w.leaf);
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
-    int rc = host::make_dir(w.dir.get(), w.leaf, 0777);
+    int rc = host::make_dir(w.dir.get(), host_form(w.leaf), 0777);
     if (rc == -EEXIST) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
     claim_name(w.dir.get(), w.leaf);
@@ -605,6 +635,7 @@ Err Machine::unlink(const std::string& path) {
     // moved there stays, and the delete is refused (access denied).
     int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
+    if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;
     return rc < 0 ? from_errno(-rc) : Err::None;
 }
@@ -636,7 +667,7 @@ Err Machine::rename(const std::string& from, const std::string& to) {
         for (int d = 0; d < kDrives; ++d)
             if (host_[d] == host_[s.drive] && is_cwd_or_above(d, comps)) return Err::AccessDenied;
     }
-    int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), t.leaf);
+    int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), host_form(t.leaf));
     if (rc == -EEXIST || rc == -ENOTEMPTY) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
     claim_name(t.dir.get(), t.leaf);
@@ -716,6 +747,22 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     return {static_cast<uint16_t>(h)};
 }
 
+Result<uint16_t> Machine::open_settings_file(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return fail<uint16_t>(Err::FileNotFound);
+    const int h = free_handle();
+    if (h < 0) return fail<uint16_t>(Err::TooManyOpenFiles);
+    host::Fd fd(host::open_settings(config_dir_, name));
+    if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
+    struct ::stat st;
+    if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode)) return fail<uint16_t>(Err::AccessDenied);
+    host::set_blocking(fd.get());
+    handles_[h].kind = Handle::File;
+    handles_[h].fd = std::move(fd);
+    handles_[h].access = 0;
+    return {static_cast<uint16_t>(h)};
+}
+
 Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bool is_new) {
     if (attr & (kVolume | kDirectory)) return fail<uint16_t>(Err::AccessDenied);
     auto r = resolve(path, false, false);
@@ -740,10 +787,10 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
         int rc = host::truncate(fd.get(), 0);
         if (rc < 0) return fail<uint16_t>(from_errno(-rc));
     } else {
-        // New names are made in upper case, as DOS stores them. O_EXCL also
-        // keeps the call from following a link that is not shown.
+        // New names are made in upper case, as DOS stores them, in UTF-8.
+        // O_EXCL also keeps the call from following a link that is not shown.
         mode_t mode = (attr & kReadOnly) ? 0444 : 0666;
-        fd = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, w.leaf),
+        fd = host::Fd(host::open_beneath(w.root.get(), join_rel(w.rel, host_form(w.leaf)),
                                          O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode));
         if (!fd.ok()) {
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
@@ -902,6 +949,32 @@ std::unique_ptr<Machine>& slot() {
     return m;
 }
 }  // namespace
+
+namespace {
+
+// The top of the host file system that holds `dir`: the highest directory
+// above it on the same device.
+std::string volume_top(std::string dir) {
+    struct ::stat st;
+    if (dir.empty() || host::stat_path(dir, st) < 0) return dir;
+    while (dir != "/") {
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) break;
+        const std::string up = slash == 0 ? "/" : dir.substr(0, slash);
+        struct ::stat ust;
+        if (host::stat_path(up, ust) < 0 || ust.st_dev != st.st_dev) break;
+        dir = up;
+    }
+    return dir;
+}
+
+}  // namespace
+
+std::string Machine::take_trash_refusal() {
+    std::string volume = volume_top(trash_refused_);
+    trash_refused_.clear();
+    return volume;
+}
 
 Machine& machine() {
     auto& m = slot();

@@ -43,10 +43,14 @@ struct Config {
     // Off unless asked for, so that machines made for tests and benchmarks
     // never fill the user's trash; config_from_environment() turns it on.
     bool trash = false;
+    // Host directory of the user's own settings files, outside every drive
+    // ("" = none): $XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist.
+    std::string config_dir;
 };
 // DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
 // DIRASSIST_DRIVE_C is set (empty: unmapped). Delete uses the trash unless
-// DIRASSIST_TRASH is "off" (or "0").
+// DIRASSIST_TRASH is "off" (or "0"). The settings directory follows
+// XDG_CONFIG_HOME (when absolute), else HOME.
 Config config_from_environment();
 
 struct DiskFree {
@@ -93,6 +97,9 @@ public:
 
     // Handles.
     Result<uint16_t> open(const std::string& path, uint8_t access);  // 0 read, 1 write, 2 both
+    // A settings file of the user's settings directory (a plain name, no
+    // path), opened read-only into the handle table.
+    Result<uint16_t> open_settings_file(const std::string& name);
     Result<uint16_t> create(const std::string& path, uint16_t attr);
     Result<uint16_t> create_new(const std::string& path, uint16_t attr);
     Err close(uint16_t h);
@@ -100,10 +107,22 @@ public:
     Result<uint16_t> write(uint16_t h, const void* buf, uint16_t n);  // n = 0 sets the length
     Result<uint32_t> seek(uint16_t h, int32_t off, uint8_t whence);
     int open_handles() const;
+    // The volume (the top of its host file system) of the last file since
+    // the previous call that a delete left in place because no trash would
+    // take it; empty when there was none.
+    std::string take_trash_refusal();
 
     // Find first / next into a DTA record (at least 43 bytes).
     Err find_first(const std::string& pattern, uint16_t mask, uint8_t* dta);
     Err find_next(uint8_t* dta);
+
+    // The directory list's watch on the host (watch.cpp). watch_dirs
+    // watches the directories named by DOS paths ("C:\", "C:\WORK"),
+    // replacing the earlier watch; dirs_changed is true once after a
+    // directory was made, removed or renamed in one of them, or one of them
+    // went, and never waits. Files coming and going do not count.
+    void watch_dirs(const std::vector<std::string>& dos_paths);
+    bool dirs_changed();
 
     uint8_t* dta() const { return dta_; }
     void set_dta(uint8_t* p) { dta_ = p; }
@@ -117,6 +136,13 @@ private:
     struct Where;
 
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
+    // The directory a DOS path names, opened beneath its drive, with the
+    // directory holding it and its host name (for a root: neither).
+    struct OpenDir {
+        host::Fd dir, parent;
+        std::string name;
+    };
+    std::optional<OpenDir> open_dir(const std::string& path);
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
     static bool only_removed(int rootfd, int dirfd, const std::string& rel,
                              const std::vector<host::DirEntry>& now, const Listing& old);
@@ -133,6 +159,8 @@ private:
 
     std::array<std::string, kDrives> host_;
     bool trash_ = false;
+    std::string config_dir_;
+    std::string trash_refused_;  // host directory of the last file no trash took
     std::array<std::vector<std::string>, kDrives> cwd_;
     int cur_drive_ = 2;
     std::vector<Handle> handles_;
@@ -140,6 +168,8 @@ private:
     uint8_t* dta_ = nullptr;
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
+    struct Watch;
+    std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp
     uint32_t next_search_ = 1;
 };
 

@@ -1,33 +1,110 @@
 #include "dos/names.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "input/keys.h"
+#include "video/cp437.h"
 
 namespace pc::dos {
 
 namespace {
 unsigned char up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+// Code page 437's small letters that have their capital in the code page.
+constexpr std::pair<unsigned char, unsigned char> kCapital[] = {
+    {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},  // ç ü é ä å
+    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},  // æ ö ñ σ φ
+};
+// Small letters without one (â à ê ë è ï î ì ô ò û ù ÿ ƒ á í ó ú α ß π µ τ δ ε): a
+// name holding one cannot be shown in upper case as DOS shows names.
+constexpr unsigned char kNoCapital[] = {0x83, 0x85, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x93,
+                                        0x95, 0x96, 0x97, 0x98, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3,
+                                        0xE0, 0xE1, 0xE3, 0xE6, 0xE7, 0xEB, 0xEE};
+
+// Upper case in code page 437: ASCII letters and the small letters above.
+unsigned char up437(unsigned char c) {
+    if (c < 0x80) return up(c);
+    for (auto [small, capital] : kCapital)
+        if (c == small) return capital;
+    return c;
+}
+
+// A host name as code page 437 bytes, each character upper-cased where the
+// code page has the capital; nothing when it is not valid UTF-8 or holds a
+// character the code page has no printable code for.
+std::optional<std::string> to_cp437_upper(std::string_view host) {
+    auto codes = input::cp437_from_utf8(host);
+    if (!codes) return std::nullopt;
+    std::string r;
+    for (uint8_t c : *codes) r += static_cast<char>(up437(c));
+    return r;
+}
 }  // namespace
 
 bool dos_name_char(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
+    if (c >= 0x80) {
+        // Code page 437 characters: capitals and characters without case.
+        // The blank at FFh is refused like the ASCII one.
+        if (c == 0xFF || up437(c) != c) return false;
+        return std::find(std::begin(kNoCapital), std::end(kNoCapital), c) == std::end(kNoCapital);
+    }
+    if (c <= 0x20 || c == 0x7F) return false;
     return std::strchr(".\"*+,/:;<=>?[\\]|", c) == nullptr;
+}
+
+namespace {
+// 8.3 shape: at most 8 name characters, at most one dot followed by 1 to 3
+// characters, every character accepted by `ok`.
+template <class Ok>
+bool shape_83(std::string_view n, Ok ok) {
+    std::size_t dot = n.find('.');
+    std::string_view base = n.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;  // "NAME." is not a host name DOS shows
+    for (char c : base) if (!ok(static_cast<unsigned char>(c))) return false;
+    for (char c : ext) if (!ok(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+}  // namespace
+
+bool valid_83(std::string_view n) {
+    return shape_83(n, [](unsigned char c) { return c < 0x80 && dos_name_char(c); });
+}
+
+std::string upper_437(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(up437(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::optional<std::string> dos_form(std::string_view host) {
+    auto r = to_cp437_upper(host);
+    if (!r || !shape_83(*r, dos_name_char)) return std::nullopt;
+    return r;
+}
+
+std::string host_form(std::string_view dos) {
+    std::string r;
+    for (char ch : dos) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) r += ch;
+        else video::append_utf8(r, video::cp437_to_unicode(c));
+    }
+    return r;
+}
+
+std::string fold(std::string_view host) {
+    if (auto r = to_cp437_upper(host)) return *r;
+    return upper(host);
 }
 
 std::string upper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(up(static_cast<unsigned char>(c)));
     return r;
-}
-
-bool valid_83(std::string_view n) {
-    std::size_t dot = n.find('.');
-    std::string_view base = n.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    if (dot != std::string_view::npos && ext.empty()) return false;  // "NAME." is not a host name DOS shows
-    for (char c : base) if (!dos_name_char(static_cast<unsigned char>(c))) return false;
-    for (char c : ext) if (!dos_name_char(static_cast<unsigned char>(c))) return false;
-    return true;
 }
 
 std::optional<std::string> cut_83(std::string_view comp, bool wildcards) {
@@ -38,13 +115,13 @@ std::optional<std::string> cut_83(std::string_view comp, bool wildcards) {
     if (base.empty()) return std::nullopt;
     if (ext.find('.') != std::string_view::npos) return std::nullopt;
     auto ok = [&](char ch) {
-        unsigned char c = static_cast<unsigned char>(ch);
+        unsigned char c = up437(static_cast<unsigned char>(ch));
         return dos_name_char(c) || (wildcards && (c == '*' || c == '?'));
     };
     for (char c : base) if (!ok(c)) return std::nullopt;
     for (char c : ext) if (!ok(c)) return std::nullopt;
-    std::string r = upper(base.substr(0, 8));
-    if (!ext.empty()) r += "." + upper(ext.substr(0, 3));
+    std::string r = upper_437(base.substr(0, 8));
+    if (!ext.empty()) r += "." + upper_437(ext.substr(0, 3));
     return r;
 }
 
@@ -64,7 +141,7 @@ Fcb to_fcb(std::string_view n) {
                 for (std::size_t j = i; j < len; ++j) f[at + j] = '?';
                 return;
             }
-            f[at + i] = static_cast<char>(up(static_cast<unsigned char>(part[i])));
+            f[at + i] = static_cast<char>(up437(static_cast<unsigned char>(part[i])));
         }
     };
     fill(base, 0, 8);
@@ -90,7 +167,7 @@ AliasStem alias_stem(std::string_view host) {
             if (r.size() == len) break;
             unsigned char c = up(static_cast<unsigned char>(ch));
             if (c == ' ' || c == '.') continue;  // dropped, as in generated names everywhere
-            r += dos_name_char(c) ? static_cast<char>(c) : '_';
+            r += c < 0x80 && dos_name_char(c) ? static_cast<char>(c) : '_';
         }
         return r;
     };

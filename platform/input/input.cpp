@@ -147,10 +147,11 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
         d.seen = d.events;
         break;
     }
-    case 4:  // set position (the emulated pointer only)
+    case 4:  // set position; the display moves the host pointer along
         m.x = std::clamp<int>(static_cast<int16_t>(in.x.cx), 0, kMouseWidth - 1);
         m.y = std::clamp<int>(static_cast<int16_t>(in.x.dx), 0, kMouseHeight - 1);
         display::active().pointer_changed();
+        display::active().pointer_set();
         break;
     default:
         break;

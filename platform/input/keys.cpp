@@ -123,6 +123,10 @@ std::optional<std::vector<uint8_t>> cp437_from_utf8(std::string_view text) {
             cp = b0 & (0x7F >> ch.size());
             for (std::size_t k = 1; k < ch.size(); ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+            // An overlong form (a character in more bytes than it needs) is
+            // not valid UTF-8: it would give a second spelling of one text.
+            static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (cp < kShortest[ch.size()]) return std::nullopt;
         }
         const auto code = cp437_from_unicode(cp);
         if (!code) return std::nullopt;

@@ -46,7 +46,8 @@ KeyWord key_for_char(uint8_t c);
 std::optional<uint8_t> cp437_from_unicode(char32_t c);
 
 // UTF-8 text as code page 437 codes; nothing when the text is not valid
-// UTF-8 or holds a character without a printable code.
+// UTF-8 (overlong forms included) or holds a character without a printable
+// code.
 std::optional<std::vector<uint8_t>> cp437_from_utf8(std::string_view text);
 
 // Splits UTF-8 text into its characters (each as its UTF-8 bytes); invalid

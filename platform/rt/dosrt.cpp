@@ -188,6 +188,14 @@ unsigned _dos_open(const char* path, unsigned mode, int* handle) {
     return handle_call(0x3D, path, mode, handle);
 }
 
+unsigned _dos_open_settings(const char* name, int* handle) {
+    uint16_t h = 0;
+    const uint16_t e = hooks::open_settings_file(name, &h);
+    if (e != 0) { Call::set_error(e); return e; }
+    if (handle) *handle = h;
+    return 0;
+}
+
 unsigned _dos_close(int handle) {
     Call c(0x3E);
     c.r.x.bx = static_cast<uint16_t>(handle);

@@ -1,7 +1,9 @@
 // CopySizeRebuild: the room the files of the file list take on a drive (0 the
 // current one, 1 = A), counted in whole clusters of that drive: every size
-// field of rows 0 to 299 (the overflow row with its total as one number) is
-// rounded up to a multiple of the cluster size and added. The figure goes to
+// field of rows 0 to 298 is rounded up to a multiple of the cluster size and
+// added. The files of the overflow row 299 count as the search rounded them,
+// one by one (overflow_space), when it used the same cluster size; else the
+// row's total is rounded as one number. The figure goes to
 // *total and, right-justified to 9 characters (0 as blanks), to row 29,
 // column 66 in tclr.
 //
@@ -28,6 +30,11 @@ uint32_t field_value(const char* field, bool* unknown) {
     }
     return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
+bool blank_field(const char* field) {
+    for (int i = 0; i < SIZE_FIELD - 1 && field[i] != 0; ++i)
+        if (field[i] != ' ') return false;
+    return true;
+}
 }  // namespace
 
 void CopySizeRebuild(int16_t drive, uint32_t* total) {
@@ -46,6 +53,14 @@ void CopySizeRebuild(int16_t drive, uint32_t* total) {
     uint64_t sum = 0;
     bool unknown = false;
     for (int r = 0; r < SHOW_ENTRIES; ++r) {
+        if (r == SHOW_ENTRIES - 1 && overflow_cluster > 0 && overflow_cluster == cluster &&
+            !blank_field(showsize[r])) {
+            // The files of the overflow row, each rounded on its own as the
+            // search counted them.
+            if (overflow_space == UINT32_MAX) unknown = true;
+            sum += overflow_space;
+            continue;
+        }
         const uint64_t n = field_value(showsize[r], &unknown);
         if (n == 0) continue;
         // A cluster size of 0 never enters the rounding: such a file counts

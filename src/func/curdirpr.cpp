@@ -1,5 +1,6 @@
 // CurDirPrint: erases lchr cells at (row, col) and writes the text there in
-// the highlight colour.
+// the highlight colour, no more of it than the cells erased: a longer text
+// would run over what follows on the row.
 #include "dirassist.h"
 
 void CurDirPrint(const char* text, int16_t row, int16_t col) {
@@ -9,5 +10,8 @@ void CurDirPrint(const char* text, int16_t row, int16_t col) {
     pc::_settextposition(row, col);
     writString(blanks, bclr, page);
     pc::_settextposition(row, col);
+    const int16_t saved = lchr;
+    lchr = static_cast<int16_t>(width - 1);  // writString writes up to offset lchr
     writString(text, htclr, page);
+    lchr = saved;
 }

@@ -14,7 +14,11 @@ void EnvStart(int16_t col2) {
     if (env_down < 0) {
         env_page_num = static_cast<int16_t>(env_page_num - size);
         if (env_page_num < 0) {
-            env_page_num = static_cast<int16_t>(show_num - size + 1);
+            // The last page ends at the last row of the table: a search
+            // counts the files past it in show_num, but they have no row.
+            const int16_t last = show_num < SHOW_ENTRIES - 1 ? show_num
+                                                             : static_cast<int16_t>(SHOW_ENTRIES - 1);
+            env_page_num = static_cast<int16_t>(last - size + 1);
             if (env_page_num < 0) env_page_num = 0;
         }
     } else if (env_down == 0) {

@@ -27,6 +27,24 @@ void put(int16_t row, int16_t col, const char* text, int16_t colour) {
     pc::_settextposition(row, col);
     WrtRun(text, colour, page, static_cast<int16_t>(len - 1));
 }
+// The space of a file past the 299 rows, rounded up to whole clusters of
+// the current drive on its own, as the listed files are by the space total
+// (CopySizeRebuild): their overflow row holds only the sum of their sizes.
+void add_overflow_space(uint32_t size) {
+    if (overflow_cluster == 0) {
+        pc::diskfree_t df{};
+        overflow_cluster = pc::_dos_getdiskfree(0, &df) == 0
+                               ? static_cast<uint16_t>(df.sectors_per_cluster * df.bytes_per_sector)
+                               : -1;
+    }
+    uint64_t rounded = size;
+    if (overflow_cluster > 0) {
+        const uint64_t c = static_cast<uint64_t>(overflow_cluster);
+        rounded = (rounded + c - 1) / c * c;
+    }
+    const uint64_t sum = overflow_space + rounded;
+    overflow_space = sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
+}
 }  // namespace
 
 void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, int16_t* count) {
@@ -53,17 +71,20 @@ void FileFind(const char* pattern, char* directory, int16_t row, int16_t col, in
             file_size = rec.size;
             if (*count >= kListedFiles) {
                 FileAccumSize(&dir_bytes);
+                add_overflow_space(file_size);
                 // FileShow shows count + 1, the file being entered included,
                 // so the count goes up after it. It stops at the largest
                 // 16-bit figure rather than wrap to a negative one.
                 FileShow(kListedFiles);
                 if (*count < INT16_MAX) ++*count;
+                if (files_unlisted < INT16_MAX) ++files_unlisted;
             } else {
                 // Counted in the space total only when it went in: a path too
                 // long for its row is left out of the list, and of the total.
                 const int16_t before = *count;
                 EnvArray(directory, rec.name, PATH_LEN, count);
                 if (*count != before) FileAccumSize(&dir_bytes);
+                else if (files_unlisted < INT16_MAX) ++files_unlisted;
             }
         } while (pc::_dos_findnext(&rec) == 0);
     }

@@ -1,7 +1,7 @@
 // FileCreate: the last step of "2=Create File". Makes an empty file under the
 // path in work_str, with no attribute bits. When a file of that name is there
-// (or create-new fails for any other reason) it asks "File Already Exists -
-// Overwrite ?", TAB, "y or n"; n, N or ESC leaves the file alone and ends at
+// (DOS error 50h) it asks "File Already Exists - Overwrite ?", TAB, "y or n";
+// any other failure of create-new shows "Couldn't Create" at once; n, N or ESC leaves the file alone and ends at
 // once, with the question still on the screen; any other key cuts the file
 // to length 0. The result goes into the cleared lower box: "File Created" or
 // "Couldn't Create" and the path, then "Press A Key . . . ." and a key. Every
@@ -21,15 +21,31 @@ void put(int16_t row, int16_t col, const char* text) {
     pc::_settextposition(row, col);
     WrtRun(text, htclr, page, static_cast<int16_t>(len - 1));
 }
+constexpr unsigned kFileExists = 0x50;  // the DOS error of create-new on an existing name
+
+// Waited for, as the success is: the caller clears the box at once, and the
+// failure would never be seen.
+void couldnt_create() {
+    put(18, 33, "Couldn't Create");
+    put(19, 33, work_str);
+    InpMes(23, 0, "Press A Key . . . .");
+    if (pc::getch() == 0) pc::getch();
+}
 }  // namespace
 
 void FileCreate() {
     SetArea(18, 245, 621, 443, bclr);
 
     int handle = -1;
-    if (pc::_dos_creatnew(work_str, 0, &handle) == 0) {
+    const unsigned made = pc::_dos_creatnew(work_str, 0, &handle);
+    if (made == 0) {
         fh = static_cast<int16_t>(handle);
         pc::_dos_close(handle);
+    } else if (made != kFileExists) {
+        // Any other failure (no such directory, access denied) is no file
+        // to overwrite: nothing to ask about.
+        couldnt_create();
+        return;
     } else {
         put(18, 21, "File Already Exists - Overwrite ?\ty or n");
         ch = static_cast<int16_t>(pc::getch());
@@ -42,12 +58,7 @@ void FileCreate() {
         // The question goes before the result is written where it stood.
         SetArea(18, 245, 621, 443, bclr);
         if (pc::_dos_creat(work_str, 0, &handle) != 0) {
-            // Waited for, as the success is: the caller clears the box at
-            // once, and the failure would never be seen.
-            put(18, 33, "Couldn't Create");
-            put(19, 33, work_str);
-            InpMes(23, 0, "Press A Key . . . .");
-            if (pc::getch() == 0) pc::getch();
+            couldnt_create();
             return;
         }
         fh1 = static_cast<int16_t>(handle);

@@ -33,6 +33,9 @@ void FuncFile(const char* pattern) {
         StrBlank(showsize[r], 1, SIZE_FIELD - 1);
     }
     show_num = 0;
+    files_unlisted = 0;
+    overflow_space = 0;
+    overflow_cluster = 0;
 
     if (std::strpbrk(work_str, ":\\") == nullptr) {
         std::memcpy(path_hold, dir_path, PATH_BUF);

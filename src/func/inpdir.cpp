@@ -22,6 +22,7 @@ constexpr int16_t kEdit = 30;  // characters of the field the user edits
 constexpr int16_t kAnswerRow = 1;  // the question stands one row below msg_row
 constexpr int16_t kYesFirst = 52, kYesLast = 56, kNoFirst = 59, kNoLast = 62;
 const char kQuestion[] = "Directory Not Found - Create ?   Y=Yes  N=No";
+constexpr int16_t kQuestionCol = 19;
 const char kUnable[] = "Unable To Create Directory - Press A Key";
 
 int16_t read_key() {
@@ -30,8 +31,14 @@ int16_t read_key() {
     return c;
 }
 
+// The row below the message holds the question, which reaches further right
+// than the message area: that row is cleared to the question's end at least,
+// frame included, so that no piece of an answer ("No") stays.
 void clear_rows(int16_t msg_row, int16_t clear_col, int16_t clear_len) {
-    ClrArea(static_cast<int16_t>(msg_row + 1), clear_col, bclr, clear_len);
+    const int16_t question_end = static_cast<int16_t>(kQuestionCol + sizeof kQuestion - 1);
+    const int16_t below = static_cast<int16_t>(question_end - clear_col + 2);
+    ClrArea(static_cast<int16_t>(msg_row + 1), clear_col, bclr,
+            below > clear_len ? below : clear_len);
     ClrArea(msg_row, clear_col, bclr, clear_len);
 }
 
@@ -153,7 +160,7 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
             ++questions;
             clear_rows(msg_row, clear_col, clear_len);
             InpMes(msg_row, msg_col, work_str);
-            InpMes(static_cast<int16_t>(msg_row + kAnswerRow), 19, kQuestion);
+            InpMes(static_cast<int16_t>(msg_row + kAnswerRow), kQuestionCol, kQuestion);
             const int16_t a = answer(msg_row);
             if (a == 'Y') {
                 *result = static_cast<int16_t>(pc::mkdir(work_str));

@@ -4,9 +4,11 @@
 // "Now Removing Files:" with the path being removed. A file that is gone
 // leaves a blank row and the list is drawn again without it; a file DOS
 // refuses to delete (read-only, already gone, no trash for it) stays in the
-// list, and at the end "Files Not Removed: n" waits for a key.
+// list, and at the end "Files Not Removed: n" waits for a key. Matched files
+// the list had no row for (files_unlisted) count among them.
 // The caller asks for the confirmation and restores drive and directory.
 #include <cstring>
+#include <string>
 
 #include "dirassist.h"
 
@@ -84,6 +86,22 @@ void RemoveFile() {
         show_list();
     }
     ClrArea(29, 4, bclr, 74);
+    // Files no trash would take are refused like any other delete; one line
+    // on the host's error stream per erase says why, and what to do about it.
+    const std::string volume = pc::trash_refusal();
+    if (!volume.empty()) {
+        const std::string note = "files on " + volume +
+                                 " were not erased: no trash takes them there; "
+                                 "DIRASSIST_TRASH=off deletes for good";
+        pc::host_note(note.c_str());
+    }
+    // Matched files the list had no row for stay as well, and are counted
+    // with them (the caller sets files_unlisted to 0 when the user marked
+    // the files to go).
+    if (files_unlisted > 0) {
+        const int32_t all = static_cast<int32_t>(kept) + files_unlisted;
+        kept = static_cast<int16_t>(all > INT16_MAX ? INT16_MAX : all);
+    }
 
     // Files DOS refused (read-only, gone, or no trash would take them) stay
     // in the list on the screen; the count of them waits for a key, so that

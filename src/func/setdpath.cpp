@@ -9,7 +9,8 @@
 // scan_dropped:
 //   - a path longer than 50 characters is left out with its subtree;
 //   - a directory found when the level table already holds 75 is still
-//     listed while the list has room, but its subtree is not walked;
+//     listed while the list has room, but its subtree is not walked (it
+//     counts when it has subdirectories);
 //   - a directory found when the list is full ends the walk right there, so
 //     a drive far above the limit costs no more than a full list does.
 // Past a full list scan_dropped is therefore a lower bound. One line on the
@@ -57,6 +58,22 @@ std::size_t dta_name_len(const char* name) {
 void reread_cur_dir() {
     char buf[PATH_BUF];
     if (pc::_getdcwd(old_drive, buf, PATH_LEN)) std::memcpy(cur_dir, buf, std::strlen(buf) + 1);
+}
+
+// Whether the directory at `path` holds a subdirectory of its own (one that
+// the walk would have read).
+bool has_subdirectory(const char* path) {
+    char pattern[PATTERN_BUF];
+    const std::size_t n = strnlen(path, PATH_LEN);
+    std::memcpy(pattern, path, n);
+    std::strcpy(pattern + n, n == 3 ? "*.*" : "\\*.*");
+    // DOS keeps the address of the record after the search: it must not be
+    // a stack frame that is gone.
+    static pc::find_t rec;
+    for (unsigned rc = pc::_dos_findfirst(pattern, 0x10, &rec); rc == 0;
+         rc = pc::_dos_findnext(&rec))
+        if ((rec.attrib & 0x10) != 0 && rec.name[0] != '.') return true;
+    return false;
 }
 
 int16_t clamp16(int32_t v) { return static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v); }
@@ -130,6 +147,8 @@ void SetDosPath(const char* root_pattern) {
 
     bool full = false;
     int32_t too_long = 0, unwalked = 0;
+    // The list entries of the directories listed but not walked.
+    int16_t unwalked_at[FILEPATH_SORTED];
     for (;;) {
         int16_t next_count = 0;
         const int16_t start_count = list_count;
@@ -155,7 +174,7 @@ void SetDosPath(const char* root_pattern) {
                     ++next_count;
                 } else {
                     GetDTA(list_count, i, -1);  // listed, not walked
-                    ++unwalked;
+                    unwalked_at[unwalked++] = list_count;
                 }
                 ++list_count;
             }
@@ -167,6 +186,13 @@ void SetDosPath(const char* root_pattern) {
         blank_level(dir_sub);
     }
     show_num = list_count;
+
+    // Only those of them with subdirectories of their own lack anything in
+    // the list: the note names no others.
+    int32_t unread = 0;
+    for (int32_t u = 0; u < unwalked; ++u)
+        if (has_subdirectory(filepath[unwalked_at[u]])) ++unread;
+    unwalked = unread;
 
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     reread_cur_dir();

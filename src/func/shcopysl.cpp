@@ -123,7 +123,10 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         char* left = row_at(current());
         const int16_t page_before = env_page_num;
         ItemRowCol(row, col, how, first_row, last_row, col1, col2, width);
-        if (env_page_num != page_before) show_long_marks_under_highlight();
+        // A page drawn again (another one, or the same after Down from the
+        // last line wraps to it) lands on its top line and shows the rows'
+        // texts only.
+        if (env_page_num != page_before || *row == first_row) show_long_marks_under_highlight();
         const int16_t n = static_cast<int16_t>(strnlen(left, PATH_LEN));
         if (text_length(left) > 0) {
             int16_t last = 0;

@@ -1,14 +1,21 @@
-// The window: the picture it shows (framebuffer with the cursor and pointer
-// drawn over it), and, under an X server, keys and clicks sent to it.
+// The window: the picture it shows (framebuffer scaled, with the text
+// cursor drawn over it), the pointer's shape, the scale, and, under an X
+// server of the test's own, keys, clicks and pointer motion sent to it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "display/window.h"
 #include "hooks.h"
 #include "input/input.h"
+#include "display/xserver.h"
+#include "dos/tree.h"
 #include "support/mouse_call.h"
 #include "pc/conio.h"
 #include "pc/graph.h"
@@ -19,17 +26,29 @@ namespace {
 using namespace pc;
 
 using testsupport::mouse_call;
+using testsupport::xdotool;
 
+// The picture as the window shows it at twice the 640 x 480 screen, in
+// 0xAARRGGBB.
 struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
+    int w = 1280, h = 960;
+    std::vector<uint32_t> px = std::vector<uint32_t>(static_cast<std::size_t>(w) * h, 0);
     uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
 };
 
+std::array<uint32_t, 256> argb_lut(const hooks::Frame& f) {
+    std::array<uint32_t, 256> lut{};
+    for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | f.rgb[i];
+    return lut;
+}
+
 Picture picture(bool blink) {
     const hooks::Frame f = hooks::frame();
-    Picture p{f.width, f.height, std::vector<uint32_t>(static_cast<std::size_t>(f.width) * f.height)};
-    display::compose(f, hooks::text_cursor(), blink, input::mouse(), p.px.data(), p.w);
+    hooks::TextCursor cur = hooks::text_cursor();
+    cur.visible = cur.visible && blink;
+    Picture p;
+    display::draw_view(f, cur, SDL_Rect{0, 0, f.width, f.height}, SDL_Rect{0, 0, p.w, p.h}, argb_lut(f),
+                       p.px.data(), p.w);
     return p;
 }
 
@@ -44,33 +63,36 @@ protected:
     }
     void TearDown() override {
         _displaycursor(0);
+        _settextcursor(0x0007);
         _setvideomode(_DEFAULTMODE);
     }
     uint32_t blue = 0;
 };
 
-TEST_F(Composed, PointerIsDrawnOverThePictureOnlyWhileShown) {
-    mouse_call(0);
-    mouse_call(4, 100, 100);
-    Picture p = picture(false);
-    EXPECT_EQ(p.at(101, 102), blue) << "hidden after reset";
-    mouse_call(1);
-    p = picture(false);
-    EXPECT_EQ(p.at(100, 100), 0xFF000000u) << "outline at the tip";
-    EXPECT_EQ(p.at(101, 102), 0xFFFFFFFFu) << "inside";
-    EXPECT_EQ(p.at(111, 100), blue) << "beside the arrow";
-    EXPECT_EQ(hooks::frame().pixels[102 * 640 + 101], 1) << "the framebuffer is untouched";
-    mouse_call(2);
-    EXPECT_EQ(picture(false).at(101, 102), blue);
-}
-
-TEST_F(Composed, PointerScalesWithTheMode) {
-    ASSERT_NE(_setvideomode(_MRES16COLOR), 0);
-    mouse_call(0);
-    mouse_call(1);
-    const Picture p = picture(false);
-    ASSERT_EQ(p.w, 320);
-    EXPECT_EQ(p.at(161, 102), 0xFFFFFFFFu) << "640 x 480 position 320, 240 is 160, 100 here";
+TEST_F(Composed, PictureIsScaledAndOnlyTheChangedPartIsDrawn) {
+    _setcolor(4);
+    _rectangle(_GFILLINTERIOR, 10, 20, 19, 29);
+    const hooks::Frame f = hooks::frame();
+    const uint32_t red = 0xFF000000u | f.rgb[4];
+    Picture p;
+    const SDL_Rect d = display::draw_view(f, hooks::TextCursor{}, SDL_Rect{10, 20, 10, 10},
+                                          SDL_Rect{0, 0, 1280, 960}, argb_lut(f), p.px.data(), p.w);
+    EXPECT_EQ(d.x, 20);
+    EXPECT_EQ(d.y, 40);
+    EXPECT_EQ(d.w, 20);
+    EXPECT_EQ(d.h, 20);
+    EXPECT_EQ(p.at(20, 40), red);
+    EXPECT_EQ(p.at(39, 59), red);
+    EXPECT_EQ(p.at(40, 59), 0u) << "outside the rectangle nothing is written";
+    EXPECT_EQ(p.at(19, 40), 0u);
+    // Centred in a wider window: the view's offset is kept.
+    Picture q;
+    q.w = 1280;
+    const SDL_Rect e = display::draw_view(f, hooks::TextCursor{}, SDL_Rect{10, 20, 10, 10},
+                                          SDL_Rect{320, 0, 640, 480}, argb_lut(f), q.px.data(), q.w);
+    EXPECT_EQ(e.x, 330);
+    EXPECT_EQ(e.y, 20);
+    EXPECT_EQ(q.at(330, 20), red);
 }
 
 TEST_F(Composed, TextCursorBlinksOverThePicture) {
@@ -80,9 +102,48 @@ TEST_F(Composed, TextCursorBlinksOverThePicture) {
     const hooks::TextCursor c = hooks::text_cursor();
     ASSERT_TRUE(c.visible);
     const uint32_t yellow = 0xFF000000u | hooks::frame().rgb[14];
-    EXPECT_EQ(picture(true).at(c.x, c.y + c.h - 1), yellow);
-    EXPECT_EQ(picture(false).at(c.x, c.y + c.h - 1), blue);
+    EXPECT_EQ(picture(true).at(2 * c.x, 2 * (c.y + c.h) - 1), yellow);
+    EXPECT_EQ(picture(false).at(2 * c.x, 2 * (c.y + c.h) - 1), blue);
     EXPECT_EQ(hooks::frame().pixels[(c.y + c.h - 1) * 640 + c.x], 1);
+}
+
+TEST_F(Composed, TextCursorHasTheShapeTheProgramSet) {
+    _settextcolor(14);
+    _settextposition(3, 5);
+    _displaycursor(1);
+    REGS r{};
+    r.h.ah = 0x01;
+    r.x.cx = 0x0607;  // the underline: lines 6-7 of 8, 12-15 of the 16-line cell
+    int86(0x10, &r, &r);
+    const uint32_t yellow = 0xFF000000u | hooks::frame().rgb[14];
+    const Picture p = picture(true);
+    const int x = 2 * 4 * 8, top = 2 * 2 * 16;  // column 4, row 2, twice the size
+    EXPECT_EQ(p.at(x, top + 2 * 12 - 1), blue) << "above the underline";
+    EXPECT_EQ(p.at(x, top + 2 * 12), yellow);
+    EXPECT_EQ(p.at(x + 15, top + 2 * 16 - 1), yellow);
+    EXPECT_EQ(p.at(x + 16, top + 2 * 16 - 1), blue) << "one cell wide";
+}
+
+TEST(Pointer, ArrowIsScaledAsThePictureIs) {
+    const struct {
+        int fb_w, fb_h, view_w, view_h;
+        int w, h;        // the arrow's size
+        int in_x, in_y;  // a pixel of its inside
+    } cases[] = {
+        {640, 480, 640, 480, 12, 19, 1, 2},
+        {640, 480, 1280, 960, 24, 38, 3, 5},
+        {640, 480, 2560, 1920, 48, 76, 7, 11},
+        {320, 200, 1280, 960, 48, 92, 7, 14},  // 4 x 4.8 per pixel of that mode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fb_w) + " in " + std::to_string(c.view_w));
+        const display::PointerImage p = display::pointer_image(c.fb_w, c.fb_h, c.view_w, c.view_h);
+        ASSERT_EQ(p.w, c.w);
+        ASSERT_EQ(p.h, c.h);
+        EXPECT_EQ(p.argb[0], 0xFF000000u) << "outline at the tip";
+        EXPECT_EQ(p.argb[c.in_y * p.w + c.in_x], 0xFFFFFFFFu) << "inside";
+        EXPECT_EQ(p.argb[p.w - 1], 0u) << "transparent beside the arrow";
+    }
 }
 
 TEST(Fit, EveryWindowShapeShowsTheScreenAt4To3) {
@@ -103,17 +164,105 @@ TEST(Fit, EveryWindowShapeShowsTheScreenAt4To3) {
     }
 }
 
-// ---- A real window (needs an X server; skipped without one) -------------------
+TEST(Scale, LargestWholeNumberThatFitsTheDesktop) {
+    const struct {
+        int w, h, scale;
+    } cases[] = {
+        {800, 600, 1}, {1024, 768, 1}, {1280, 960, 2}, {1366, 768, 1}, {1920, 1080, 2},
+        {2560, 1440, 3}, {3840, 2160, 4}, {5120, 2880, 6}, {320, 200, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(display::whole_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+}
+
+TEST(Scale, PictureInAResizedWindow) {
+    using K = display::Scale::Kind;
+    const struct {
+        const char* setting;
+        int w, h;
+        SDL_Rect want;
+    } cases[] = {
+        {nullptr, 1280, 960, {0, 0, 1280, 960}},
+        {nullptr, 1500, 1000, {110, 20, 1280, 960}},    // whole number, centred
+        {nullptr, 1919, 1439, {319, 239, 1280, 960}},   // not yet 3
+        {nullptr, 1920, 1440, {0, 0, 1920, 1440}},
+        {nullptr, 500, 400, {0, 12, 500, 375}},         // below 1: shrunk to fit, not cut
+        {"fit", 1500, 1000, {83, 0, 1333, 1000}},
+        {"FIT", 1280, 1280, {0, 160, 1280, 960}},
+        {"1", 1500, 1000, {430, 260, 640, 480}},
+        {"3", 1500, 1000, {83, 0, 1333, 1000}},          // too big for the window: fit
+        {"0", 1500, 1000, {110, 20, 1280, 960}},         // not a scale: the default
+        {"2x", 1920, 1440, {0, 0, 1920, 1440}},
+        {"17", 1920, 1440, {0, 0, 1920, 1440}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "unset") + " in " + std::to_string(c.w) + " x " +
+                     std::to_string(c.h));
+        const display::Scale s = display::parse_scale(c.setting);
+        const SDL_Rect r = display::view_rect(c.w, c.h, s);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+    EXPECT_EQ(display::parse_scale("fit").kind, K::fit);
+    EXPECT_EQ(display::parse_scale("4").factor, 4);
+}
+
+// ---- A real window on an X server of its own ------------------------------------
+
+// Where the host pointer is on the screen, as the X server says.
+bool host_pointer_at(int x, int y) {
+    FILE* p = ::popen("xdotool getmouselocation 2>/dev/null", "r");
+    if (!p) return false;
+    int gx = -1, gy = -1;
+    const bool read = std::fscanf(p, "x:%d y:%d", &gx, &gy) == 2;
+    ::pclose(p);
+    return read && gx == x && gy == y;
+}
+
+
+// True once cond holds, the window taking its events meanwhile; false after
+// a few seconds without.
+bool eventually(display::Window& win, const std::function<bool()>& cond) {
+    for (int i = 0; i < 500; ++i) {
+        if (cond()) return true;
+        win.wait();
+    }
+    return cond();
+}
+
+testsupport::XServer* server(int w = 1920, int h = 1080) {
+    static std::unique_ptr<testsupport::XServer> x;
+    static std::string error;
+    if (!x && error.empty()) {
+        x = testsupport::XServer::start(w, h, &error);
+    }
+    return x.get();
+}
 
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         input::reset();
+        if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+        ::setenv("DISPLAY", server()->display().c_str(), 1);
         std::string error;
         win = display::Window::open(&error);
         if (!win) GTEST_SKIP() << "no display server: " << error;
         display::set_active(win.get());
         SDL_GetWindowSize(win->sdl_window(), &w, &h);
+        SDL_GetWindowPosition(win->sdl_window(), &wx, &wy);
+        // The server's pointer starts in the middle of the screen, where the
+        // window opens. Its way in and out again is waited for (events come
+        // in order: once the window has seen it leave, nothing of it is left
+        // to come), so that only what a test sends arrives.
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string(wx + w / 2) + " " + std::to_string(wy + h / 2)));
+        ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == win->sdl_window(); }));
+        ASSERT_TRUE(xdotool("mousemove 0 0"));
+        ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == nullptr; }));
+        while (SDL_PollEvent(nullptr)) win->wait();
+        input::reset();
     }
     void TearDown() override {
         display::set_active(nullptr);
@@ -141,16 +290,38 @@ protected:
         e.button.y = y;
         SDL_PushEvent(&e);
     }
+    // The real pointer to window pixel x, y, and the window focused, as
+    // when the user works in it.
+    void host_pointer_to(int x, int y) {
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string(wx + x) + " " + std::to_string(wy + y)));
+        SDL_SetWindowInputFocus(win->sdl_window());
+        ASSERT_TRUE(eventually(*win, [&] {
+            return SDL_GetMouseFocus() == win->sdl_window() &&
+                   (SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_INPUT_FOCUS);
+        }));
+    }
     std::unique_ptr<display::Window> win;
-    int w = 0, h = 0;
+    int w = 0, h = 0, wx = 0, wy = 0;
 };
 
 TEST_F(RealWindow, IsTitledAndShowsThe4To3Screen) {
     EXPECT_STREQ(SDL_GetWindowTitle(win->sdl_window()), "DOS Directory Assistance");
-    EXPECT_GE(w, 640);
+    EXPECT_EQ(w, 1280) << "twice the screen fits 1920 x 1080, three times does not";
     EXPECT_EQ(w * 3, h * 4);
-    EXPECT_EQ(w % 640, 0) << "a whole scale factor";
     EXPECT_TRUE(SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(RealWindow, LoadsNo3DDriver) {
+    win->present();
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> loaded;  // 3D libraries mapped into the process
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* lib : {"libGL", "libEGL", "_dri.so", "libgallium", "libvulkan"})
+            if (line.find(lib) != std::string::npos) loaded.insert(line.substr(line.find('/')));
+    std::string names;
+    for (const std::string& l : loaded) names += " " + l;
+    EXPECT_TRUE(loaded.empty()) << "loaded:" << names;
 }
 
 TEST_F(RealWindow, KeyEventsAndTextReachGetch) {
@@ -165,6 +336,29 @@ TEST_F(RealWindow, KeyEventsAndTextReachGetch) {
     std::vector<int> got;
     while (kbhit()) got.push_back(getch());
     EXPECT_EQ(got, (std::vector<int>{0, 0x3B, 0x82, 0, 0x20, 'a', 3, 13}));
+}
+
+TEST_F(RealWindow, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
+    auto full = [&] { return (SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    ASSERT_FALSE(full());
+    key(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(full());
+    SDL_Event again{};  // held down: the repeats change nothing
+    again.type = SDL_KEYDOWN;
+    again.key.repeat = 1;
+    again.key.keysym.sym = SDLK_RETURN;
+    again.key.keysym.mod = KMOD_RALT;
+    SDL_PushEvent(&again);
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(full());
+    key(SDLK_KP_ENTER, KMOD_RALT);
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_FALSE(full());
+    key(SDLK_RETURN);
+    ASSERT_EQ(kbhit(), 1) << "Enter alone is the program's";
+    EXPECT_EQ(getch(), 13);
+    EXPECT_EQ(kbhit(), 0);
 }
 
 TEST_F(RealWindow, HostPointerDrivesTheMouseAndClicksArrive) {
@@ -188,21 +382,76 @@ TEST_F(RealWindow, HostPointerDrivesTheMouseAndClicksArrive) {
     EXPECT_EQ(mouse_call(3).bx, 0);
 }
 
-TEST_F(RealWindow, HostPointerIsHiddenWhileTheProgramShowsItsOwn) {
+TEST_F(RealWindow, PointerHasTheProgramsShapeOnlyWhileShown) {
     mouse_call(0);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "hidden by the driver after a reset";
     mouse_call(1);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    mouse_call(4, 5, 5);
-    int hx = 0, hy = 0;
-    SDL_GetMouseState(&hx, &hy);
-    mouse_call(4, 600, 400);
-    int hx2 = 0, hy2 = 0;
-    SDL_GetMouseState(&hx2, &hy2);
-    EXPECT_EQ(hx, hx2) << "the host pointer is never moved";
-    EXPECT_EQ(hy, hy2);
-    mouse_call(2);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the arrow of the program";
+    // The arrow grows with the picture when the window does.
+    const SDL_Cursor* at_2 = SDL_GetCursor();
+    SDL_SetWindowSize(win->sdl_window(), 1920, 1440);
+    EXPECT_TRUE(eventually(*win, [&] { return SDL_GetCursor() != at_2; }));
+    mouse_call(2);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    mouse_call(1);
+    input::set_mouse_present(false);  // without a driver the host's pointer is the one
+    win->pointer_changed();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+}
+
+TEST_F(RealWindow, ClickWithoutMotionActsWhereTheProgramSetThePointer) {
+    mouse_call(0);
+    mouse_call(1);
+    host_pointer_to(100, 100);
+    ASSERT_TRUE(eventually(*win, [] { return input::mouse().x == 50 && input::mouse().y == 50; }));
+    mouse_call(4, 612, 40);  // back onto a field
+    EXPECT_TRUE(host_pointer_at(wx + 1224, wy + 80));
+    ASSERT_TRUE(xdotool("click 1"));
+    testsupport::MouseRegs r{};
+    ASSERT_TRUE(eventually(*win, [&] { return (r = mouse_call(3)).bx != 0; }));
+    EXPECT_EQ(r.cx, 612);
+    EXPECT_EQ(r.dx, 40);
+    // The warp's own motion did not move the program's pointer either.
+    mouse_call(4, 613, 41);
+    for (int i = 0; i < 20; ++i) win->wait();
+    EXPECT_EQ(input::mouse().x, 613);
+    EXPECT_EQ(input::mouse().y, 41);
+}
+
+TEST_F(RealWindow, OutsideTheWindowTheProgramsPositionStands) {
+    mouse_call(0);
+    mouse_call(1);
+    mouse_call(4, 100, 100);
+    EXPECT_TRUE(host_pointer_at(0, 0)) << "the host pointer elsewhere is not taken";
+    for (int i = 0; i < 20; ++i) win->wait();
+    EXPECT_EQ(input::mouse().x, 100);
+    EXPECT_EQ(input::mouse().y, 100);
+    host_pointer_to(640, 480);  // until it comes back
+    EXPECT_TRUE(eventually(*win, [] { return input::mouse().x == 320 && input::mouse().y == 240; }));
+}
+
+TEST_F(RealWindow, MotionRedrawsNothingAndAChangeSendsOnlyItsPart) {
+    _setvideomode(_VRES16COLOR);
+    mouse_call(0);
+    mouse_call(1);
+    host_pointer_to(10, 10);
+    win->present();
+    const uint64_t presents = win->presents(), full = win->full_presents();
+    std::string moves;
+    for (int i = 1; i <= 40; ++i)
+        moves += " mousemove " + std::to_string(wx + 10 + 25 * i) + " " + std::to_string(wy + 10 + 20 * i);
+    ASSERT_TRUE(xdotool(moves.substr(1)));
+    ASSERT_TRUE(eventually(*win, [] { return input::mouse().x == 505 && input::mouse().y == 405; }));
+    EXPECT_EQ(win->presents(), presents) << "pointer motion sent no pixels";
+
+    _setcolor(4);
+    _rectangle(_GFILLINTERIOR, 0, 0, 7, 15);
+    win->wait();
+    EXPECT_EQ(win->presents(), presents + 1);
+    EXPECT_EQ(win->full_presents(), full) << "one changed cell is not the whole window";
+    _setvideomode(_DEFAULTMODE);
 }
 
 TEST_F(RealWindow, ClosingTheWindowEndsTheRun) {
@@ -215,6 +464,77 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRun) {
             for (;;) kbhit();
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The program itself in the window: the pointer rests on "7=File Directory"
+// when the function-code prompt comes back and puts the pointer on the code
+// field; a click without moving the mouse must act on the code field
+// (nothing), so that ESC then ends the run at the prompt.
+TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
+    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+    ::setenv("DISPLAY", server()->display().c_str(), 1);
+    dostest::Tree tree;
+    tree.dir("c");
+    tree.dir("home");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DIRASSIST_DRIVE_C", tree.path("c").c_str(), 1);
+        ::setenv("HOME", tree.path("home").c_str(), 1);
+        ::unsetenv("DIRASSIST_SCRIPT");
+        if (::chdir(tree.path("c").c_str()) != 0) ::_exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto ended = [&](int* status) {
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid, status, WNOHANG) == pid) return true;
+            ::usleep(10000);
+        }
+        return false;
+    };
+    // The window opens centred on the 1920 x 1080 screen at twice the size.
+    const int ox = 320, oy = 60;
+    EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
+    EXPECT_TRUE(xdotool("mousemove " + std::to_string(ox + 2 * 500) + " " + std::to_string(oy + 2 * 168)));
+    EXPECT_TRUE(xdotool("key 9"));  // not a code: the prompt comes again
+    bool moved = false;
+    for (int i = 0; i < 500 && !moved; ++i) {
+        moved = host_pointer_at(ox + 2 * 612, oy + 2 * 40);
+        if (!moved) ::usleep(10000);
+    }
+    EXPECT_TRUE(moved) << "the host pointer was not moved onto the code field";
+    EXPECT_TRUE(xdotool("click 1"));
+    EXPECT_TRUE(xdotool("key Escape"));
+    int status = 0;
+    const bool done = ended(&status);
+    if (!done) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(done) << "ESC did not end the run: the click started a function";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The window's size on desktops of several sizes, each a virtual X server.
+TEST(DesktopScale, WindowIsTheLargestWholeNumberThatFits) {
+    const struct {
+        int w, h, win_w;
+    } cases[] = {{1024, 768, 640}, {2560, 1440, 1920}, {3840, 2160, 2560}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        std::string error;
+        auto x = testsupport::XServer::start(c.w, c.h, &error);
+        if (!x) GTEST_SKIP() << error;
+        auto win = display::Window::open(&error);
+        ASSERT_TRUE(win) << error;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(win->sdl_window(), &w, &h);
+        EXPECT_EQ(w, c.win_w);
+        EXPECT_EQ(h * 4, w * 3);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,11 @@ TEST(Names, CutTo83) {
         {"*.TXT", true, "*.TXT"}, {"a?c.doc", true, "A?C.DOC"},
         {"*.TXT", false, nullptr},  // wildcards only in patterns
         {"A.B.X", true, nullptr}, {".TXT", true, nullptr}, {"", false, nullptr},
-        {"a b", false, nullptr}, {"x|y", false, nullptr}, {"\xe9t\xe9", false, nullptr},
+        {"a b", false, nullptr}, {"x|y", false, nullptr},
+        // Code page 437: small letters with a capital go up (\x82 = e acute,
+        // \x90 its capital); those without one, and the blank at FFh, are refused.
+        {"caf\x82.txt", false, "CAF\x90.TXT"}, {"\x81" "bung", false, "\x9A" "BUNG"},
+        {"\x85t\x85", false, nullptr}, {"stra\xe1" "e", false, nullptr}, {"a\xff" "b", false, nullptr},
     };
     for (auto& c : cases) {
         auto r = cut_83(c.typed, c.wild);

@@ -2,6 +2,7 @@
 // and a DOS machine whose drives map into it.
 #pragma once
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,15 @@ public:
 private:
     std::string root_;
 };
+
+// Whether this kernel gives inotify descriptors (tests of the directory
+// watch are skipped where it does not).
+inline bool inotify_works() {
+    int fd = ::inotify_init1(IN_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 // C: is <tree>/c, D: is <tree>/d; the program starts in C:'s root unless
 // told otherwise.

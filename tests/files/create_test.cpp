@@ -99,14 +99,20 @@ TEST(FileCreate, ReportsAFileItCannotReplaceAndWaitsForAKey) {
     Session s;
     s.tree().file("c/RO.TXT", "contents");
     s.tree().chmod("c/RO.TXT", 0444);
-    // A read-only file, and a path whose directory is missing (create-new
-    // fails for it too, so the question comes first).
-    for (const char* p : {"C:\\RO.TXT", "C:\\NOWHERE\\A.TXT"}) {
+    // A read-only file (the question, then the failure), and a path whose
+    // directory is missing: create-new fails with another error than "file
+    // exists", so the failure comes at once, without a question.
+    struct Case {
+        const char* path;
+        bool asked;
+    } cases[] = {{"C:\\RO.TXT", true}, {"C:\\NOWHERE\\A.TXT", false}};
+    for (const auto& k : cases) {
+        const char* p = k.path;
         SCOPED_TRACE(p);
         set_path(p);
         const int waits = s.feed().waits();
         std::string shown, path_shown, press;
-        s.then(type("y"));
+        if (k.asked) s.then(type("y"));
         // The failure stays until a key: the caller clears the box next.
         s.then(after_look(
             [&] {
@@ -119,7 +125,7 @@ TEST(FileCreate, ReportsAFileItCannotReplaceAndWaitsForAKey) {
         EXPECT_EQ(shown, "Couldn't Create");
         EXPECT_EQ(path_shown, p);
         EXPECT_EQ(press, "Press A Key . . . .");
-        EXPECT_EQ(s.feed().waits(), waits + 2);
+        EXPECT_EQ(s.feed().waits(), waits + (k.asked ? 2 : 1));
         EXPECT_TRUE(s.feed().drained());
     }
     EXPECT_EQ(s.tree().read("c/RO.TXT"), "contents");

@@ -87,6 +87,8 @@ TEST(KeyCodes, TextBecomesCodePage437) {
         {"\xE2\x82\xAC", std::nullopt},                                  // € is not in the code page
         {"\x01", std::nullopt},                                          // control character
         {"\xC3", std::nullopt},                                          // cut-off sequence
+        {"\xC1\xA9", std::nullopt},                                      // 'i' in two bytes: overlong
+        {"\xE0\x83\xA9", std::nullopt},                                  // e acute in three: overlong
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);

@@ -1,6 +1,7 @@
 // The functions after the location prompts, headless: removing directories,
-// listing, creating, erasing, resizing and renaming files, with the screen
-// read back and the files on disk checked.
+// listing, creating, erasing, resizing and renaming files, also under host
+// names in code page 437, with the screen read back and the files on disk
+// checked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -299,6 +300,39 @@ TEST(LocationPrompts, TheLevelsOfADeepPickAreOfferedOneAtATime) {
                             kCodePrompt + "key ESC\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(p.tree().exists("c/A/B/C/D/E/F/G1234567/H1234567/I1234567/J12"));
+}
+
+// Host names in code page 437: what the lists show, and that a typed name
+// with such characters reaches its file or makes one under the UTF-8 name.
+TEST(HostNames, CodePage437NamesAreShownAndReached) {
+    Program p;
+    p.tree().file("c/caf\xc3\xa9.txt", "coffee");      // café.txt
+    p.tree().file("c/na\xc3\xafve.txt", "naive");      // naïve.txt: ï has no capital
+    p.tree().file("c/\xc3\x9c" "bung/N.TXT", "n");     // Übung
+    const Outcome r = p.run(
+        // The directory list and a listing of the root.
+        std::string(kCodePrompt) + "type 7\n" + kListHelp + "expect 18 4 C:\\ÜBUNG \n" + "key ESC\nkey ESC\n" +
+        to_file_name('7') + "key ENTER\n" +
+        "expect 17 4 CAFÉ.TXT            6\n"
+        "expect 18 4 NA__VE~1.TXT        5\n"
+        "key ESC\n" +
+        // A file made under a typed name with é (in small letters).
+        to_file_name('2') + "type tésté.txt\nkey ENTER\n" +
+        "expect 12 35 C:\\TéSTé.TXT\n"  // as the program shows it: its own upper case is ASCII
+
+        "key SPACE\n"
+        "expect 18 35 File Created\n"
+        "key SPACE\n" +
+        // café.txt erased by its name as shown.
+        to_file_name('5') + "type CAFÉ.TXT\nkey ENTER\n" +
+        "key ESC\n"
+        "key SPACE\n" +
+        kCodePrompt + "key ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().size("c/T\xc3\x89ST\xc3\x89.TXT"), 0);  // TÉSTÉ.TXT in UTF-8
+    EXPECT_FALSE(p.tree().exists("c/caf\xc3\xa9.txt"));
+    EXPECT_EQ(p.tree().read("home/.local/share/Trash/files/caf\xc3\xa9.txt"), "coffee");
+    EXPECT_EQ(p.tree().read("c/na\xc3\xafve.txt"), "naive");
 }
 
 }  // namespace

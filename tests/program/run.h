@@ -4,6 +4,7 @@
 // screen at the end) to be checked.
 #pragma once
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,12 @@ public:
         env_[name] = value;
         return *this;
     }
+    // Runs the program as another user (the tree must be theirs to use).
+    Program& as_user(uid_t uid, gid_t gid) {
+        uid_ = uid;
+        gid_ = gid;
+        return *this;
+    }
 
     // Runs the script with the host directory tree/<start> as the start.
     Outcome run(const std::string& script, const std::string& start = "c") {
@@ -69,10 +76,14 @@ public:
             unsetenv("DIRASSIST_ADAPTER");
             unsetenv("COMSPEC");
             unsetenv("XDG_DATA_HOME");
+            unsetenv("XDG_CONFIG_HOME");
             unsetenv("DIRASSIST_TRASH");
             setenv("DIRASSIST_SCRIPT", (work + "/script").c_str(), 1);
             setenv("DIRASSIST_EXIT_REPORT", (work + "/report").c_str(), 1);
             for (const auto& [k, v] : env_) setenv(k.c_str(), v.c_str(), 1);
+            if (uid_ != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 ||
+                                                   setgid(gid_) != 0 || setuid(uid_) != 0))
+                _exit(97);
             execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
             _exit(98);
         }
@@ -89,6 +100,8 @@ public:
 private:
     dostest::Tree tree_;
     std::map<std::string, std::string> env_;
+    uid_t uid_ = static_cast<uid_t>(-1);
+    gid_t gid_ = static_cast<gid_t>(-1);
 };
 
 }  // namespace runtest

@@ -79,7 +79,7 @@ TEST(Shell, ColourFileShorterThan512BytesIsAReadError) {
         Program p;
         p.tree().file(std::string("c/") + name, std::string(511, ' '));
         const Outcome r = p.run("key ESC\n");
-        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.status, 1) << name;
         EXPECT_NE(r.err.find("Read Error qvcfig.cfg: "), std::string::npos) << r.err;
     }
 }

@@ -101,12 +101,13 @@ TEST_F(Scan, ADriveWithoutDirectoriesListsTheRootAlone) {
     expect_tail_untouched();
 }
 
-TEST_F(Scan, AReadOnlyDirectoryIsLeftOutWithItsSubtree) {
+TEST_F(Scan, ADirectoryTheUserCannotWriteIsListedWithItsSubtree) {
     s.tree().dir("c/RO/BELOW");
     s.tree().dir("c/RW/BELOW");
-    s.tree().chmod("c/RO", 0555);  // the DOS layer reports it as 11h
+    s.tree().chmod("c/RO", 0555);  // still 10h: read-only is for files
     scan();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"C:\\", "C:\\RW", "C:\\RW\\BELOW"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"C:\\", "C:\\RO", "C:\\RO\\BELOW", "C:\\RW",
+                                                  "C:\\RW\\BELOW"}));
     expect_tail_untouched();
 }
 

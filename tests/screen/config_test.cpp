@@ -86,7 +86,7 @@ TEST(ColourFile, NoFileChangesNothing) {
     EXPECT_EQ(shown(14), before);
 }
 
-TEST(ColourFileDeathTest, ShortFileEndsWithTheReadErrorAndStatusZero) {
+TEST(ColourFileDeathTest, ShortFileEndsWithTheReadErrorAndStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -94,7 +94,7 @@ TEST(ColourFileDeathTest, ShortFileEndsWithTheReadErrorAndStatusZero) {
             session.tree().file("c/qvmcfig.cfg", std::string(511, '1'));
             GetVideoMode();
         },
-        testing::ExitedWithCode(0), "Read Error qvcfig.cfg: ");
+        testing::ExitedWithCode(1), "Read Error qvcfig.cfg: ");
 }
 
 TEST(VideoMode, BestModeIsTheFirstTheAdapterOffers) {

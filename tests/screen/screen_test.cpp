@@ -180,7 +180,7 @@ TEST(Writers, WritCharDoesNotMoveTheCursor) {
     EXPECT_EQ(ink(3, 3), std::set<int>{15});
 }
 
-TEST(Writers, CurDirPrintErasesLchrCellsAndWritesHighlighted) {
+TEST(Writers, CurDirPrintErasesLchrCellsAndWritesAsManyHighlighted) {
     Session session;
     pc::_settextposition(15, 22);
     writString("C:\\A\\VERY\\LONG\\PATH\\THAT\\WAS\\THERE\\BEFORE", tclr, page);
@@ -189,8 +189,12 @@ TEST(Writers, CurDirPrintErasesLchrCellsAndWritesHighlighted) {
     CurDirPrint("C:\\DOS", 15, 22);
     EXPECT_EQ(Session::text(15, 22, 40), "C:\\DOS" + std::string(34, ' '));
     EXPECT_EQ(ink(15, 22), std::set<int>{15});
+    // No more of a longer text than the cells erased: the cell after them
+    // (the "F" of "Files Found:" on the main screen) stays as it was.
+    const std::string after = Session::text(15, 61, 1);
     CurDirPrint(forty.c_str(), 15, 22);
-    EXPECT_EQ(Session::text(15, 22, 40), forty);
+    EXPECT_EQ(Session::text(15, 22, 39), forty.substr(0, 39));
+    EXPECT_EQ(Session::text(15, 61, 1), after);
     lchr = lchr_sv;
 }
 

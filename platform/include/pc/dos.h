@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "pc/regs.h"
 
@@ -78,6 +79,16 @@ unsigned _dos_findnext(find_t* buf);
 unsigned _dos_getfileattr(const char* path, unsigned* attrib);
 unsigned _dos_getdiskfree(unsigned drive, diskfree_t* df);  // 0 = current drive
 
+// ---- the directory list and the host --------------------------------------------
+// Not DOS services: the host's side of a directory list. _dos_watchdirs
+// watches the directories of a list (`count` DOS paths such as "C:\" and
+// "C:\WORK"), replacing the watch of the list before. _dos_dirschanged is 1
+// once a directory was made, removed or renamed in a watched directory on
+// the host (or by the program itself), or a watched directory went, since
+// the watch was set or since it last returned 1; otherwise 0. It never waits.
+void _dos_watchdirs(const char* const* paths, int count);
+int _dos_dirschanged();
+
 // ---- files --------------------------------------------------------------------
 inline constexpr int OF_RDONLY = 0x0000, OF_WRONLY = 0x0001, OF_RDWR = 0x0002,
                      OF_APPEND = 0x0008, OF_CREAT = 0x0100, OF_TRUNC = 0x0200,
@@ -90,6 +101,10 @@ unsigned _dos_creat(const char* path, unsigned attrib, int* handle);
 unsigned _dos_creatnew(const char* path, unsigned attrib, int* handle);
 unsigned _dos_open(const char* path, unsigned mode, int* handle);
 unsigned _dos_close(int handle);
+// Opens NAME read-only from the program's settings directory of the user
+// ($XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist), which lies
+// outside the drives; closed with _dos_close. 0, or the DOS error.
+unsigned _dos_open_settings(const char* name, int* handle);
 int read(int handle, void* buf, unsigned count);
 int write(int handle, const void* buf, unsigned count);
 int close(int handle);
@@ -156,5 +171,10 @@ int flushall();
 // line break to the host's standard error only: never through the DOS
 // console, so the screen stays as it is and nothing waits.
 void host_note(const char* text);
+
+// The host volume (the top directory of its file system) of a file that a
+// delete since the previous call left in place because no trash would take
+// it, or an empty text when there was none.
+std::string trash_refusal();
 
 }  // namespace pc

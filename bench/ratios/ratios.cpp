@@ -1,0 +1,473 @@
+// Start-up, listing, erase and memory figures of the program, each printed as
+// a ratio against its floor: the same work done with the system calls that
+// find, stat, rm and a trash move make, measured in the same run on the same
+// temporary tree, so that the ratios hold on a noisy machine.
+//
+// Whole-process figures run the real program headless with a script and are
+// the median of several runs, the program and its floors taken in turn. The
+// listing and the erases run in this process through the program's own
+// operations, on the in-process harness.
+//
+//   bench_ratios [RUNS]    RUNS per figure, 9 unless given
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int runs = 9;
+std::string home;  // a temporary HOME, so that erased files never reach the user's trash
+
+// ---------------------------------------------------------------- trees
+
+std::string file_name(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    return name;
+}
+
+// Files 0 to count-1 in the host directory dir, empty.
+void make_files(const std::string& dir, int count) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::open((dir + "/" + file_name(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// `dirs` directories (the root among them) of `files` files each, every
+// level within the 75 directories the scan reads below: up to 76 are the
+// root and its sub directories; 191 are levels of 5, 75, 75 and 35.
+void make_tree(const std::string& root, int dirs, int files) {
+    std::vector<std::string> paths{root};
+    if (dirs <= 76) {
+        for (int d = 1; d < dirs; ++d) paths.push_back(root + "/D" + std::to_string(d));
+    } else {
+        for (int a = 0; a < 5; ++a) {
+            const std::string top = root + "/A" + std::to_string(a);
+            paths.push_back(top);
+            for (int b = 0; b < 15; ++b) {
+                const int n = a * 15 + b;
+                const std::string mid = top + "/B" + std::to_string(b), low = mid + "/C" + std::to_string(n);
+                paths.push_back(mid);
+                paths.push_back(low);
+                if (n < 35) paths.push_back(low + "/D" + std::to_string(n));
+            }
+        }
+    }
+    for (const auto& p : paths) make_files(p, files);
+}
+
+// ---------------------------------------------------------------- timing
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each measure once unrecorded (caches warm), then `runs` rounds taking every
+// measure in turn; the median of each.
+std::vector<double> medians(const std::vector<std::function<double()>>& measures) {
+    std::vector<std::vector<double>> got(measures.size());
+    for (const auto& m : measures) m();
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t i = 0; i < measures.size(); ++i) got[i].push_back(measures[i]());
+    std::vector<double> out;
+    for (auto& g : got) out.push_back(median(g));
+    return out;
+}
+
+// ---------------------------------------------------------------- processes
+
+struct Run {
+    double ms = 0;
+    int status = -1;
+};
+
+// Starts `argv` in `cwd` with `env` alone as its environment, standard
+// streams on /dev/null, and waits for it: its wall time and status.
+Run spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env) {
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    const auto t0 = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data()) == 0) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        r.ms = ms_since(t0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    return r;
+}
+
+// The program headless on drive C: = root, started there, the script being
+// one ESC at the main screen.
+// With a `launcher`, that command starts the program.
+Run program_run(const std::string& root, const std::string& script, std::vector<std::string> launcher = {}) {
+    std::vector<std::string> argv = std::move(launcher);
+    argv.push_back(DIRASSIST_BINARY);
+    Run r = spawn(argv, root,
+                  {"HOME=" + home, "DIRASSIST_DRIVE_C=" + root, "DIRASSIST_SCRIPT=" + script, "DIRASSIST_TRASH=off"});
+    if (r.status != 0) std::fprintf(stderr, "bench_ratios: dirassist ended with status %d\n", r.status);
+    return r;
+}
+
+// ---------------------------------------------------------------- floors
+
+long getdents(int fd, char* buf, std::size_t size) { return ::syscall(SYS_getdents64, fd, buf, size); }
+
+struct Dirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+// Every entry of the open directory fd but . and .., with its d_type.
+template <class F>
+void each_entry(int fd, F&& f) {
+    // One buffer per directory being read: a walk reads the next one
+    // before this one is done.
+    alignas(8) char buf[32768];
+    for (long n; (n = getdents(fd, buf, sizeof buf)) > 0;)
+        for (long off = 0; off < n;) {
+            const auto* e = reinterpret_cast<const Dirent64*>(buf + off);
+            off += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) f(e->d_name, e->d_type);
+        }
+}
+
+// What `find ROOT -type d` does: open every directory, read its entries, go
+// into those d_type calls directories (a stat only where it cannot tell).
+int walk_dirs(int fd) {
+    int dirs = 1;
+    each_entry(fd, [&](const char* name, unsigned char type) {
+        struct ::stat st;
+        if (type == DT_UNKNOWN && (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))) return;
+        if (type != DT_UNKNOWN && type != DT_DIR) return;
+        const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) return;
+        dirs += walk_dirs(sub);
+        ::close(sub);
+    });
+    return dirs;
+}
+
+double walk_ms(const std::string& root) {
+    const auto t0 = Clock::now();
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    walk_dirs(fd);
+    ::close(fd);
+    return ms_since(t0);
+}
+
+// A listing as `find DIR -printf '%s %t'` makes it: the directory read, one
+// stat per entry.
+double stat_each_ms(const std::string& dir) {
+    const auto t0 = Clock::now();
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    each_entry(fd, [&](const char* name, unsigned char) {
+        struct ::stat st;
+        ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+    });
+    ::close(fd);
+    return ms_since(t0);
+}
+
+// `rm` of files 0 to count-1: a stat and an unlink per file.
+double rm_ms(const std::string& dir, int count) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = file_name(i);
+        struct ::stat st;
+        ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    const double ms = ms_since(t0);
+    ::close(fd);
+    return ms;
+}
+
+std::string trash_dir() { return home + "/.local/share/Trash"; }
+
+// A trash move of files 0 to count-1 into the home trash: a stat of the
+// file, its .trashinfo record created exclusively and written, the file
+// renamed into the trash's files.
+double trash_move_ms(const std::string& dir, int count) {
+    fs::create_directories(trash_dir() + "/files");
+    fs::create_directories(trash_dir() + "/info");
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int info = ::open((trash_dir() + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int files = ::open((trash_dir() + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = file_name(i);
+        struct ::stat st;
+        ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        const std::string record = "[Trash Info]\nPath=" + dir + "/" + name + "\nDeletionDate=2026-01-01T00:00:00\n";
+        const int rec = ::openat(info, (name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (rec >= 0) {
+            if (::write(rec, record.data(), record.size()) < 0) std::perror("bench_ratios: trash record");
+            ::close(rec);
+        }
+        ::renameat(fd, name.c_str(), files, name.c_str());
+    }
+    const double ms = ms_since(t0);
+    for (int f : {fd, info, files}) ::close(f);
+    return ms;
+}
+
+void empty_trash() {
+    std::error_code ec;
+    fs::remove_all(trash_dir(), ec);
+}
+
+// ---------------------------------------------------------------- the program in process
+
+// dir_path := "C:\BIG", the drive C: current, as the prompts leave it.
+void at_big() {
+    std::strcpy(dir_path, "C:\\BIG");
+    pc::_chdrive(3);
+}
+
+// What "7=File Directory" does once its prompts are answered: the search,
+// the space figure, the listing lines and the first page.
+double listing_ms() {
+    const auto t0 = Clock::now();
+    at_big();
+    dos_func_code[0] = '7';
+    dir_bytes = 0;
+    FuncFile("*.*");
+    CopySizeRebuild(3, &from_copy_bytes);
+    dir_switch = 3;
+    ShowDir();
+    return ms_since(t0);
+}
+
+// "5=Erase A File" after its confirmation: the search (not timed), then the
+// removal of every file in the list.
+double erase_ms() {
+    at_big();
+    dos_func_code[0] = '5';
+    FuncFile("*.*");
+    for (int16_t r = 0; r <= show_num && r < SHOW_ENTRIES; ++r) {
+        int16_t last = 0;
+        StrTerm(showarr[r], PATH_LEN, &last);
+    }
+    std::strcpy(dr_spec, "C:");
+    StrBlank(search_dir, 1, PATH_LEN);
+    std::memcpy(search_dir, "BIG", 3);
+    StrBlank(sub_dir, 1, PATH_LEN);
+    fr_drive = 3;
+    const auto t0 = Clock::now();
+    RemoveFile();
+    return ms_since(t0);
+}
+
+// The session's machine again, with the trash on or off.
+void install_machine(const progtest::Session& s, bool trash) {
+    pc::dos::Config cfg;
+    cfg.drives[2] = s.tree().path("c");
+    cfg.drives[3] = s.tree().path("d");
+    cfg.start_dir = s.tree().path("c");
+    cfg.trash = trash;
+    pc::dos::install_machine(std::make_unique<pc::dos::Machine>(cfg));
+    dos_dir[0] = 0;
+    SetDosEnv();
+}
+
+// ---------------------------------------------------------------- the table
+
+void row(const char* what, const std::string& now, const char* floor, const std::string& floor_figure, double ratio,
+         const char* target) {
+    std::printf("%-46s %11s   %-36s %11s %7.1fx   %s\n", what, now.c_str(), floor, floor_figure.c_str(), ratio, target);
+    std::fflush(stdout);
+}
+
+std::string ms(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f ms", v);
+    return t;
+}
+
+std::string mb(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.1f MB", v);
+    return t;
+}
+
+std::string write_script(const dostest::Tree& t) {
+    const std::string path = t.path("script");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("key ESC\n", f);
+    std::fclose(f);
+    return path;
+}
+
+// Start-up and ESC on a tree of `dirs` directories of `files` files each,
+// against the walk of its directories in this process and `find -type d`.
+void start_up(const char* what, int dirs, int files) {
+    dostest::Tree t;
+    const std::string script = write_script(t);
+    const std::string root = t.path("c");
+    make_tree(root, dirs, files);
+    const auto m = medians({[&] { return program_run(root, script).ms; }, [&] { return walk_ms(root); },
+                            [&] {
+                                return spawn({"/usr/bin/find", root, "-type", "d"}, root, {}).ms;
+                            }});
+    row(what, ms(m[0]), "walk of directories (in-process)", ms(m[1]), m[0] / m[1], "");
+    row("", "", "find ROOT -type d (process)", ms(m[2]), m[0] / m[2], "<= 2x");
+}
+
+void empty_drive() {
+    dostest::Tree t;
+    const std::string script = write_script(t);
+    const std::string root = t.path("c");
+    t.dir("c");
+    const auto m =
+        medians({[&] { return program_run(root, script).ms; }, [&] { return spawn({"/bin/true"}, root, {}).ms; }});
+    row("start-up and ESC, empty drive", ms(m[0]), "/bin/true (process)", ms(m[1]), m[0] / m[1], "<= 4x");
+}
+
+// A child's peak RSS counts this process's pages until it has replaced
+// them, so both processes are started and measured by the small peak
+// program, which writes the figure to a file.
+void peak_rss(const char* what, int files) {
+    dostest::Tree t;
+    const std::string script = write_script(t);
+    const std::string root = t.path("c");
+    make_files(root, files);
+    const std::string out = t.path("peak");
+    auto peak_mb = [&] {
+        std::FILE* f = std::fopen(out.c_str(), "r");
+        long kb = 0;
+        if (!f || std::fscanf(f, "%ld", &kb) != 1) std::fprintf(stderr, "bench_ratios: no peak figure\n");
+        if (f) std::fclose(f);
+        return static_cast<double>(kb) / 1024.0;
+    };
+    program_run(root, script, {PEAK_BINARY, out});
+    const double rss = peak_mb();
+    spawn({PEAK_BINARY, out, "/bin/true"}, root, {});
+    const double base = peak_mb();
+    row(what, mb(rss), "/bin/true (process)", mb(base), rss / base, "<= 12 MB");
+}
+
+void listing() {
+    progtest::Session s(false);
+    const std::string big = s.tree().path("c/BIG");
+    make_files(big, 5000);
+    install_machine(s, false);
+    struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimes(big.c_str(), past);
+    auto m = medians({listing_ms, [&] { return stat_each_ms(big); }});
+    if (show_num != 4999) std::fprintf(stderr, "bench_ratios: %d files found\n", show_num + 1);
+    row("\"7=File Directory\" listing of 5,000 files", ms(m[0]), "one stat per file (in-process)", ms(m[1]),
+        m[0] / m[1], "<= 1.5x");
+    // The directory's time stamp moved a moment before every call.
+    auto touched = [&](std::function<double()> f) {
+        return [f, &big] {
+            ::utimes(big.c_str(), nullptr);
+            return f();
+        };
+    };
+    m = medians({touched(listing_ms), touched([&] { return stat_each_ms(big); })});
+    row("  the same, directory changed just before", ms(m[0]), "one stat per file (in-process)", ms(m[1]), m[0] / m[1],
+        "<= 1.5x");
+}
+
+// Erase of the first 299 files of a directory of `files`, against `floor`
+// on the same files in this process and against the `tool` process (rm,
+// gio trash) given their names; the files are made again after every run.
+void erase(const char* what, int files, bool trash, const char* floor_name, double (*floor)(const std::string&, int),
+           std::vector<std::string> tool, const char* target) {
+    progtest::Session s(false);
+    const std::string big = s.tree().path("c/BIG");
+    make_files(big, files);
+    install_machine(s, trash);
+    auto again = [&](double v) {
+        const auto left = std::distance(fs::directory_iterator(big), fs::directory_iterator());
+        if (left != files - 299)
+            std::fprintf(stderr, "bench_ratios: %ld files left, not %d\n", long(left), files - 299);
+        make_files(big, 299);
+        empty_trash();
+        return v;
+    };
+    std::vector<std::function<double()>> measures{[&] { return again(erase_ms()); },
+                                                  [&] { return again(floor(big, 299)); }};
+    const bool with_tool = ::access(tool[0].c_str(), X_OK) == 0;
+    std::string tool_name = tool[0].substr(tool[0].rfind('/') + 1) + (tool.size() > 1 ? " " + tool[1] : "");
+    if (with_tool) {
+        for (int i = 0; i < 299; ++i) tool.push_back(file_name(i));
+        measures.push_back([&] { return again(spawn(tool, big, {"HOME=" + home}).ms); });
+    }
+    const auto m = medians(measures);
+    row(what, ms(m[0]), floor_name, ms(m[1]), m[0] / m[1], "");
+    tool_name += " of the same (process)";
+    if (with_tool)
+        row("", "", tool_name.c_str(), ms(m[2]), m[0] / m[2], target);
+    else
+        std::printf("%-46s %11s   %s not installed: no figure\n", "", "", tool[0].c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    // The trash lives under this HOME for the whole run (the desktop library
+    // reads HOME once).
+    dostest::Tree home_tree;
+    home = home_tree.path("home");
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+
+    std::printf("%-46s %11s   %-36s %11s %8s   %s\n", "case", "now", "floor", "", "ratio", "target");
+    start_up("start-up and ESC, 191 dirs x 200 files", 191, 200);
+    start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
+    start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
+    listing();
+    erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
+          "<= 2x");
+    erase("erase 299 of 309 files, trash on", 309, true, "stat + record + rename (in-process)", trash_move_ms,
+          {"/usr/bin/gio", "trash"}, "<= 1.5x");
+    empty_drive();
+    peak_rss("peak RSS, headless, empty drive", 0);
+    peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
+    return 0;
+}

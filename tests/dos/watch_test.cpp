@@ -1,0 +1,125 @@
+// The directory list's watch on fresh trees: what happens on the host
+// between two loop tops (two calls of dirs_changed) and whether it counts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "tree.h"
+
+using namespace pc::dos;
+using dostest::Tree;
+using dostest::machine_for;
+namespace fs = std::filesystem;
+
+namespace {
+
+#define NEEDS_INOTIFY() \
+    if (!dostest::inotify_works()) GTEST_SKIP() << "inotify is not available here: the watch cannot be tested"
+
+// C:\ holds A (with A\B), C, the file F.TXT, a link LA to A and the
+// directory U, which the list leaves out (as a directory beyond the list's
+// room would be).
+struct Listed {
+    Tree t;
+    std::unique_ptr<Machine> m;
+    Listed() {
+        t.dir("c/A/B");
+        t.dir("c/C");
+        t.dir("c/U");
+        t.file("c/F.TXT", "f");
+        t.link("A", "c/LA");
+        m = machine_for(t);
+        m->watch_dirs({"C:\\", "C:\\A", "C:\\A\\B", "C:\\C", "C:\\LA", "C:\\LA\\B"});
+    }
+};
+
+}  // namespace
+
+TEST(Watch, HostChangesBetweenTwoLoopTops) {
+    NEEDS_INOTIFY();
+    struct { const char* what; std::function<void(const Tree&)> change; bool counts; } cases[] = {
+        {"nothing", [](const Tree&) {}, false},
+        {"a directory made in the root", [](const Tree& t) { t.dir("c/NEW"); }, true},
+        {"a directory made two levels down", [](const Tree& t) { t.dir("c/A/B/NEW"); }, true},
+        {"a directory removed", [](const Tree& t) { fs::remove(t.path("c/C")); }, true},
+        {"a directory renamed", [](const Tree& t) { fs::rename(t.path("c/C"), t.path("c/D")); }, true},
+        {"a directory moved into another",
+         [](const Tree& t) { fs::rename(t.path("c/C"), t.path("c/A/C")); }, true},
+        {"a directory moved in from outside the drive",
+         [](const Tree& t) { t.dir("elsewhere/X"); fs::rename(t.path("elsewhere/X"), t.path("c/C/X")); }, true},
+        {"a link to a directory made", [](const Tree& t) { t.link("C", "c/A/LC"); }, true},
+        {"a link to a directory removed", [](const Tree& t) { fs::remove(t.path("c/LA")); }, true},
+        {"files made, written, renamed and removed",
+         [](const Tree& t) {
+             t.file("c/A/NEW.TXT", "x");
+             t.file("c/F.TXT", "longer");
+             fs::rename(t.path("c/A/NEW.TXT"), t.path("c/A/B/N.TXT"));
+             fs::remove(t.path("c/F.TXT"));
+         }, false},
+        {"a hidden directory made", [](const Tree& t) { t.dir("c/A/.cache"); }, false},
+        {"a directory made in one the list leaves out", [](const Tree& t) { t.dir("c/U/NEW"); }, false},
+        {"a directory's permissions changed", [](const Tree& t) { t.chmod("c/C", 0700); }, false},
+    };
+    for (const auto& c : cases) {
+        Listed l;
+        c.change(l.t);
+        EXPECT_EQ(l.m->dirs_changed(), c.counts) << c.what;
+        EXPECT_FALSE(l.m->dirs_changed()) << c.what << ": reported once";
+    }
+}
+
+// Changes of several kinds before one loop top bring one rebuild; the
+// program's own changes count too, and a new watch (after the rebuild)
+// forgets what the old one saw.
+TEST(Watch, OneReportPerLoopTopAndANewWatchStartsAfresh) {
+    NEEDS_INOTIFY();
+    Listed l;
+    l.t.dir("c/N1");
+    ASSERT_EQ(l.m->mkdir("C:\\A\\N2"), Err::None);
+    fs::remove(l.t.path("c/C"));
+    EXPECT_TRUE(l.m->dirs_changed());
+    EXPECT_FALSE(l.m->dirs_changed());
+
+    l.t.dir("c/N3");
+    l.m->watch_dirs({"C:\\", "C:\\A"});
+    EXPECT_FALSE(l.m->dirs_changed());
+    l.t.dir("c/A/N4");
+    EXPECT_TRUE(l.m->dirs_changed());
+    // A watched directory that is itself removed or moved away.
+    l.m->watch_dirs({"C:\\A\\N4"});
+    fs::rename(l.t.path("c/A/N4"), l.t.path("elsewhere"));
+    EXPECT_TRUE(l.m->dirs_changed());
+    // Paths that name nothing (gone already, a file, another drive that
+    // is not mapped) are left out without harm.
+    l.m->watch_dirs({"C:\\GONE", "C:\\F.TXT", "Q:\\", "", "C:\\A"});
+    EXPECT_FALSE(l.m->dirs_changed());
+    l.t.dir("c/A/N5");
+    EXPECT_TRUE(l.m->dirs_changed());
+}
+
+// A full list: the root and 190 directories are watched, the 191st of the
+// list as well as the first; a directory the list had no room for is not.
+TEST(Watch, AFullListIsWatchedToItsLastDirectory) {
+    NEEDS_INOTIFY();
+    Tree t;
+    std::vector<std::string> list = {"C:\\"};
+    for (int i = 1; i <= 191; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%03d", i);
+        t.dir(std::string("c/") + name);
+        if (i <= 190) list.push_back(std::string("C:\\") + name);
+    }
+    auto m = machine_for(t);
+    m->watch_dirs(list);
+    ASSERT_EQ(list.size(), 191u);
+    t.dir("c/D191/NEW");  // below the directory the list had no room for
+    EXPECT_FALSE(m->dirs_changed());
+    t.dir("c/D190/NEW");  // below the 191st directory of the list
+    EXPECT_TRUE(m->dirs_changed());
+    t.dir("c/D001/NEW");
+    EXPECT_TRUE(m->dirs_changed());
+}
