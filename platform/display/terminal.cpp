@@ -119,8 +119,32 @@ void release_stderr() {
 
 bool curses_on = false;
 
+// Mouse reports. ncurses knows from the terminal type how a report starts
+// (its kmous: "\e[<" for SGR reports, "\e[M" for the older X10 form) and
+// returns KEY_MOUSE for that start; the report's fields that follow are read
+// here. ncurses' own mouse layer is not used: of several reports that reach
+// it in one read (both buttons pressed at once, a click while the program
+// is busy) it keeps only the last.
+enum class MouseForm { none, sgr, x10 };
+MouseForm mouse_form = MouseForm::none;
+
+void write_all(const char* s) {
+    for (size_t n = std::strlen(s); n > 0;) {
+        const ssize_t w = ::write(STDOUT_FILENO, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void mouse_reports(bool on) {
+    if (mouse_form == MouseForm::sgr) write_all(on ? "\033[?1000h\033[?1006h" : "\033[?1006l\033[?1000l");
+    else if (mouse_form == MouseForm::x10) write_all(on ? "\033[?1000h" : "\033[?1000l");
+}
+
 void restore_terminal_now() {
     if (curses_on) {
+        mouse_reports(false);
         ::endwin();
         curses_on = false;
     }
@@ -222,11 +246,12 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
         else if (COLORS >= 8) t->depth_ = Depth::basic8;
     }
     if (input::mouse().present) {
-        // Presses and releases as they come, no click timing.
-        ::mouseinterval(0);
-        ::mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
-                        BUTTON3_PRESSED | BUTTON3_RELEASED,
-                    nullptr);
+        const char* kmous = ::tigetstr("kmous");
+        if (kmous && kmous != reinterpret_cast<char*>(-1)) {
+            if (std::strcmp(kmous, "\033[<") == 0) mouse_form = MouseForm::sgr;
+            else if (std::strcmp(kmous, "\033[M") == 0) mouse_form = MouseForm::x10;
+        }
+        mouse_reports(true);
     }
     keep_stderr();
     t->draw();
@@ -403,29 +428,64 @@ void Terminal::pointer_changed() { dirty_ = true; }
 
 // ---- input -----------------------------------------------------------------
 
+// The next character of a mouse report; -1 when none follows (a report
+// that arrives in pieces gets a short wait for the rest).
+int Terminal::report_char() {
+    for (int tries = 0; tries < 2; ++tries) {
+        wint_t c = 0;
+        const int r = ::wget_wch(stdscr, &c);
+        if (r == OK) return static_cast<int>(c);
+        if (r == KEY_CODE_YES) return -1;
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        ::poll(&fd, 1, kEscDelayMs);
+    }
+    return -1;
+}
+
+// The rest of a mouse report after its start: SGR "b;x;yM" (press) or
+// "b;x;ym" (release), 1-based cells; X10 three bytes b, x, y, each plus 32,
+// with button 3 for a release. A press or release counts at the centre of
+// its cell; wheel and motion reports are left out.
 bool Terminal::take_mouse() {
-    MEVENT ev{};
-    if (::getmouse(&ev) != OK) return false;
-    if (cols_ <= 0 || rows_ <= 0) return false;
-    // The centre of the clicked cell, in the mouse driver's 640 x 480.
-    const int col = std::clamp(ev.x, 0, cols_ - 1), row = std::clamp(ev.y, 0, rows_ - 1);
+    int b = 0, x = 0, y = 0;
+    bool press = true;
+    if (mouse_form == MouseForm::sgr) {
+        int field[3] = {0, 0, 0}, i = 0;
+        for (;;) {
+            const int c = report_char();
+            if (c >= '0' && c <= '9') field[i] = std::min(field[i] * 10 + (c - '0'), 1 << 20);
+            else if (c == ';' && i < 2) ++i;
+            else if ((c == 'M' || c == 'm') && i == 2) {
+                press = c == 'M';
+                break;
+            } else {
+                return false;  // not a report: what came is dropped
+            }
+        }
+        b = field[0];
+        x = field[1] - 1;
+        y = field[2] - 1;
+    } else if (mouse_form == MouseForm::x10) {
+        int v[3];
+        for (int& f : v) {
+            const int c = report_char();
+            if (c < 32) return false;
+            f = c - 32;
+        }
+        b = v[0];
+        x = v[1] - 1;
+        y = v[2] - 1;
+        press = (b & 3) != 3;
+    } else {
+        return false;
+    }
+    if (b & (32 | 64) || cols_ <= 0 || rows_ <= 0) return false;
+    const int col = std::clamp(x, 0, cols_ - 1), row = std::clamp(y, 0, rows_ - 1);
     const int px = col * 8 + 4, py = row * cell_h_ + cell_h_ / 2;
     input::host_pointer(px * input::kMouseWidth / width_, py * input::kMouseHeight / height_);
-    const mmask_t b = ev.bstate;
-    uint8_t down = 0, up = 0;
-    if (b & BUTTON1_PRESSED) down |= input::kLeft;
-    if (b & BUTTON3_PRESSED) down |= input::kRight;
-    if (b & BUTTON2_PRESSED) down |= input::kMiddle;
-    if (b & BUTTON1_RELEASED) up |= input::kLeft;
-    if (b & BUTTON3_RELEASED) up |= input::kRight;
-    if (b & BUTTON2_RELEASED) up |= input::kMiddle;
-    if (down) input::host_buttons_down(down);
-    // ncurses keeps only the last of the reports that reach it in one
-    // read: a press and its release sent together (a click while the
-    // program was busy) come as the release alone. A release of a button
-    // not held is that click.
-    if (const uint8_t lost = up & ~input::mouse().held & ~down) input::host_click(lost);
-    if (up) input::host_buttons_up(up);
+    static constexpr uint8_t kButton[4] = {input::kLeft, input::kMiddle, input::kRight, 0};
+    if (press) input::host_buttons_down(kButton[b & 3]);
+    else input::host_buttons_up((b & 3) == 3 ? input::mouse().held : kButton[b & 3]);
     dirty_ = true;
     return true;
 }
@@ -490,6 +550,7 @@ void Terminal::resize() {
 }
 
 void Terminal::suspend() {
+    mouse_reports(false);
     ::endwin();
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
@@ -499,6 +560,7 @@ void Terminal::suspend() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
     ::doupdate();
+    mouse_reports(true);
     resize();
 }
 

@@ -51,6 +51,7 @@ private:
     bool read_input();
     bool take(int r, unsigned code);
     bool take_mouse();
+    int report_char();
     void block();
     void handle_signals();
     void resize();

@@ -126,17 +126,26 @@ TEST_F(TerminalDisplay, ClickOnAMenuLineAndBothButtons) {
     s.mouse(0, 11, 63, false);
     ASSERT_TRUE(s.wait_text(19, 4, "C:\\SUB2")) << dump(s);
     // Both buttons down together at the list act as ESC: the drive prompt.
-    // Both buttons, each report as the terminal sends it.
-    s.mouse(0, 20, 40, true);
-    s.mouse(2, 20, 40, true);
-    s.mouse(0, 20, 40, false);
-    s.mouse(2, 20, 40, false);
+    // Both buttons: the two presses, then the two releases, each pair
+    // reaching the program at once.
+    s.literal("\x1b[<0;40;20M\x1b[<2;40;20M");
+    s.literal("\x1b[<0;40;20m\x1b[<2;40;20m");
     ASSERT_TRUE(s.wait_text(12, 23, "Enter Drive, Such As C:, PGDN or ESC")) << dump(s);
     // A press and its release in one burst, as reports pile up while the
     // program is busy: still a click, here on the menu line again.
     s.keys("Escape");
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
     s.literal("\x1b[<0;63;11M\x1b[<0;63;11m");
+    ASSERT_TRUE(s.wait_text(19, 4, "C:\\SUB2")) << dump(s);
+}
+
+// A terminal type whose mouse reports are the older X10 form: "ESC [ M"
+// and three bytes, button, column and row, each plus 32 (3 is a release).
+TEST_F(TerminalDisplay, ClickInTheX10Form) {
+    Session s(80, 30, "DIRASSIST_DISPLAY=terminal TERM=tmux-256color");
+    ASSERT_TRUE(on_main_screen(s)) << dump(s);
+    s.literal(std::string("\x1b[M") + char(32 + 0) + char(32 + 63) + char(32 + 11));
+    s.literal(std::string("\x1b[M") + char(32 + 3) + char(32 + 63) + char(32 + 11));
     ASSERT_TRUE(s.wait_text(19, 4, "C:\\SUB2")) << dump(s);
 }
 
