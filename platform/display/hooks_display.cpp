@@ -1,5 +1,6 @@
 // Bringing the machine up: the mouse driver from the settings, and the
-// display the run is shown on.
+// display the run is shown on (a script's headless display, the window or
+// the terminal).
 #include <strings.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
+#include "display/terminal.h"
 #include "display/window.h"
 #include "hooks.h"
 #include "input/input.h"
@@ -77,6 +79,27 @@ display::Display* open_script(const char* file) {
     return new display::Headless(std::move(parsed.lines));
 }
 
+// DIRASSIST_DISPLAY=window|terminal picks the display; without it the
+// window when a display server answers, else the terminal when standard
+// input and output are one.
+display::Display* open_display() {
+    const char* choice = std::getenv("DIRASSIST_DISPLAY");
+    const bool chosen = choice && *choice;
+    std::string window_error, terminal_error;
+    if (!chosen || strcasecmp(choice, "window") == 0) {
+        if (auto w = display::Window::open(&window_error)) return w.release();
+        if (chosen) fail("no display server reachable to open the window (" + window_error + ")");
+    }
+    if (!chosen || strcasecmp(choice, "terminal") == 0) {
+        if (auto t = display::Terminal::open(&terminal_error)) return t.release();
+        if (chosen) fail("cannot show the screen in the terminal (" + terminal_error + ")");
+    }
+    if (chosen) fail(std::string("DIRASSIST_DISPLAY=") + choice + " is neither window nor terminal");
+    fail("no display server reachable to open the window (" + window_error +
+         ") and no terminal to show the screen in (" + terminal_error +
+         "): run it in a terminal, or from a script with DIRASSIST_SCRIPT=FILE");
+}
+
 }  // namespace
 
 void boot() {
@@ -89,10 +112,7 @@ void boot() {
     if (script && *script) {
         booted = open_script(script);
     } else {
-        std::string error;
-        auto w = display::Window::open(&error);
-        if (!w) fail("no display server reachable to open the window (" + error + ")");
-        booted = w.release();
+        booted = open_display();
     }
     display::set_active(booted);
     std::atexit(close_display);
