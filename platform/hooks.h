@@ -56,10 +56,23 @@ std::vector<std::string> screen_text();
 bool write_png(const std::string& path, std::string* error);
 bool write_pixels(const std::string& path, std::string* error);
 
-// ---- Input and displays (input/, display/) --------------------------------
+// ---- Input (input/) ---------------------------------------------------------
 void int33(const REGS& in, REGS& out, SREGS& seg);
+
+// ---- Displays (display/) ----------------------------------------------------
 // Called by the adapter whenever pixels or the palette change, so that the
 // display can present during long work (throttled by the display).
 void screen_changed();
+// The program waits for input and found nothing new: the display shows what
+// changed, takes the host's events and blocks briefly until input may be
+// there (the script display runs its next lines instead).
+void wait_for_input();
+// The mouse pointer moved, or was shown or hidden.
+void pointer_changed();
+// The program set the pointer's position (after pointer_changed).
+void pointer_set();
+// The program is busy (a DOS call): the display shows what screen_changed
+// held back, once its throttle allows.
+void catch_up();
 
 }  // namespace pc::hooks

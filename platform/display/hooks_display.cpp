@@ -24,6 +24,10 @@
 
 namespace pc::hooks {
 void screen_changed() { display::active().screen_changed(); }
+void wait_for_input() { display::active().wait(); }
+void pointer_changed() { display::active().pointer_changed(); }
+void pointer_set() { display::active().pointer_set(); }
+void catch_up() { display::active().catch_up(); }
 }  // namespace pc::hooks
 
 namespace pc {

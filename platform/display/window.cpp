@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "input/input.h"
-#include "input/sdl_keys.h"
+#include "display/sdl_keys.h"
 
 namespace pc::display {
 namespace {
