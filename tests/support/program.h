@@ -15,9 +15,10 @@
 #include "dirassist.h"
 #include "display/display.h"
 #include "dos/machine.h"
-#include "dos/tree.h"
+#include "support/tree.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "support/globals.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
 
@@ -109,15 +110,7 @@ public:
         pc::input::set_mouse_present(with_mouse);
         pc::dos::install_machine(dostest::machine_for(tree_, start));
         pc::display::set_active(&feed_);
-        pc::video::adapter().set_mode(18);
-        SetFactors();
-        page = 0;
-        SetColourRoles();
-        lchr = lchr_sv = 28;
-        blkchr = ' ';
-        mos_sup = 'Y';
-        mosyn[0] = with_mouse ? 'Y' : 'N';
-        mosyn[1] = 0;
+        reset_globals(with_mouse);
     }
     ~Session() { pc::display::set_active(nullptr); }
     Session(const Session&) = delete;

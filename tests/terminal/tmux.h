@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "dos/tree.h"
+#include "support/tree.h"
 
 namespace termtest {
 
