@@ -138,7 +138,7 @@ SDL_Rect draw_view(const hooks::Frame& f, const hooks::TextCursor& cur, const SD
     return SDL_Rect{view.x + x0, view.y + y0, x1 - x0, y1 - y0};
 }
 
-std::unique_ptr<Window> Window::open(std::string* error) {
+std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
     // Without a display server SDL would fall back to drawing off screen; a
     // window nobody can see is no use, so that counts as no display.
     const bool chosen_driver = set(std::getenv("SDL_VIDEODRIVER"));
@@ -166,7 +166,7 @@ std::unique_ptr<Window> Window::open(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window);
-    w->scale_ = parse_scale(std::getenv("DIRASSIST_SCALE"));
+    w->scale_ = parse_scale(s.scale.c_str());
     int n = w->scale_.factor;
     if (w->scale_.kind != Scale::Kind::fixed) {
         SDL_Rect usable{0, 0, input::kMouseWidth, input::kMouseHeight};
@@ -237,7 +237,7 @@ bool Window::handle(const SDL_Event& e) {
     case SDL_QUIT:
         // Closing the window ends the run. Events are only taken at waits and
         // presents, between the program's steps, so no file call is cut short.
-        std::exit(0);
+        stop(0);
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:

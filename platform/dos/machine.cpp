@@ -156,32 +156,24 @@ struct Machine::Where {
 
 // ---- construction ------------------------------------------------------------------
 
-Config config_from_environment() {
+Config config_from_settings(const Settings& s) {
     Config c;
-    char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf)) c.start_dir = buf;
+    c.start_dir = s.start_dir;
     // C: is the start directory unless DIRASSIST_DRIVE_C says otherwise (an
     // empty value leaves it unmapped), so mapping a further drive keeps C:.
     c.drives[2] = c.start_dir;
     for (int i = 0; i < kDrives; ++i) {
-        std::string var = "DIRASSIST_DRIVE_";
-        var += static_cast<char>('A' + i);
-        const char* v = std::getenv(var.c_str());
-        if (!v) continue;
-        std::string p = v;
+        if (!s.drives[i]) continue;
+        std::string p = *s.drives[i];
         if (!p.empty() && p[0] != '/') p = c.start_dir + "/" + p;
         c.drives[i] = p;
     }
-    const char* t = std::getenv("DIRASSIST_TRASH");
-    c.trash = !(t && (::strcasecmp(t, "off") == 0 || std::strcmp(t, "0") == 0));
-    // A relative XDG_CONFIG_HOME is not taken (it would depend on where the
-    // program was started), as the desktop's base directory rules say.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && xdg[0] == '/') c.config_dir = std::string(xdg) + "/dirassist";
-    else if (home && home[0] == '/') c.config_dir = std::string(home) + "/.config/dirassist";
+    c.trash = s.trash;
+    c.config_dir = s.config_dir;
     return c;
 }
+
+Config config_from_environment() { return config_from_settings(settings_from_environment()); }
 
 Machine::Machine(const Config& cfg)
     : host_(cfg.drives), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles) {
@@ -1003,7 +995,7 @@ std::string Machine::take_trash_refusal() {
 
 Machine& machine() {
     auto& m = slot();
-    if (!m) m = std::make_unique<Machine>(config_from_environment());
+    if (!m) m = std::make_unique<Machine>(config_from_settings(settings()));
     return *m;
 }
 

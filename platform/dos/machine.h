@@ -16,6 +16,7 @@
 #include "dos/errors.h"
 #include "dos/hostops.h"
 #include "dos/names.h"
+#include "settings.h"
 
 namespace pc::dos {
 
@@ -47,10 +48,13 @@ struct Config {
     // ("" = none): $XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist.
     std::string config_dir;
 };
-// DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
+// The machine the settings describe: the DIRASSIST_DRIVE_<L> drives (a
+// relative one below the start directory); C: is the start directory unless
 // DIRASSIST_DRIVE_C is set (empty: unmapped). Delete uses the trash unless
 // DIRASSIST_TRASH is "off" (or "0"). The settings directory follows
 // XDG_CONFIG_HOME (when absolute), else HOME.
+Config config_from_settings(const Settings& s);
+// The same of the environment as it is now.
 Config config_from_environment();
 
 struct DiskFree {
@@ -175,7 +179,8 @@ private:
     uint32_t next_search_ = 1;
 };
 
-// The machine of this process, made from the environment on first use.
+// The machine of this process: the one boot() installed, else made from
+// settings() on first use.
 Machine& machine();
 // Replaces it (tests).
 void install_machine(std::unique_ptr<Machine> m);

@@ -79,6 +79,17 @@ void reset() { dev() = Devices{}; }
 
 }  // namespace pc::input
 
+namespace pc::hooks {
+
+void install_input(const Settings& s) {
+    input::reset();
+    input::set_mouse_present(s.mouse);
+}
+
+void reset_input() { input::reset(); }
+
+}  // namespace pc::hooks
+
 namespace pc {
 
 using input::dev;

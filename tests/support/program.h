@@ -15,6 +15,7 @@
 #include "dirassist.h"
 #include "display/display.h"
 #include "dos/machine.h"
+#include "hooks.h"
 #include "support/tree.h"
 #include "input/input.h"
 #include "input/keys.h"
@@ -106,7 +107,7 @@ private:
 class Session {
 public:
     explicit Session(bool with_mouse = true, const std::string& start = "c") {
-        pc::input::reset();
+        pc::reset_for_tests();
         pc::input::set_mouse_present(with_mouse);
         pc::dos::install_machine(dostest::machine_for(tree_, start));
         pc::display::set_active(&feed_);

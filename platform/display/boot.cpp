@@ -1,6 +1,6 @@
-// Bringing the machine up: the mouse driver from the settings, and the
-// display the run is shown on (a script's headless display, the window or
-// the terminal).
+// Bringing the machine up and down: the settings read once, each part
+// installed from them (the keyboard and mouse, the adapter, the display the
+// run is shown on, the DOS machine), and the one way out of the process.
 #include <strings.h>
 #include <unistd.h>
 
@@ -33,18 +33,17 @@ void catch_up() { display::active().catch_up(); }
 namespace pc {
 namespace {
 
-display::Display* booted = nullptr;
+bool booted = false;
+display::Display* opened = nullptr;
 
-void close_display() {
-    display::Display* d = booted;
-    booted = nullptr;
-    display::set_active(nullptr);
-    delete d;
-}
+// DIRASSIST_EXIT_REPORT=FILE: when the run ends, FILE receives the state a
+// user would find at the DOS prompt afterwards: the current drive and
+// directory, the video mode and the screen read back as text.
+std::string exit_report_path;
 
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "dirassist: %s\n", message.c_str());
-    std::exit(display::kStatusBadScript);
+    host_note(message.c_str());
+    stop(display::kStatusBadScript);
 }
 
 std::string current_dir() {
@@ -53,11 +52,6 @@ std::string current_dir() {
     buf.resize(std::strlen(buf.c_str()));
     return buf;
 }
-
-// DIRASSIST_EXIT_REPORT=FILE: when the run ends, FILE receives the state a
-// user would find at the DOS prompt afterwards: the current drive and
-// directory, the video mode and the screen read back as text.
-std::string exit_report_path;
 
 void write_exit_report() {
     std::ofstream out(exit_report_path, std::ios::binary | std::ios::trunc);
@@ -71,34 +65,33 @@ void write_exit_report() {
     for (const std::string& line : hooks::screen_text()) out << line << "\n";
 }
 
-display::Display* open_script(const char* file) {
+display::Display* open_script(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) fail(std::string("cannot read the script ") + file + ": " + std::strerror(errno));
+    if (!in) fail("cannot read the script " + file + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     auto parsed = display::parse_script(text.str(), current_dir());
     if (parsed.error)
-        fail(std::string("script ") + file + ", line " + std::to_string(parsed.error->line) + ": " +
-             parsed.error->message);
+        fail("script " + file + ", line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
     return new display::Headless(std::move(parsed.lines));
 }
 
 // DIRASSIST_DISPLAY=window|terminal picks the display; without it the
 // window when a display server answers, else the terminal when standard
 // input and output are one.
-display::Display* open_display() {
-    const char* choice = std::getenv("DIRASSIST_DISPLAY");
-    const bool chosen = choice && *choice;
+display::Display* open_display(const Settings& s) {
+    const std::string& choice = s.display;
+    const bool chosen = !choice.empty();
     std::string window_error, terminal_error;
-    if (!chosen || strcasecmp(choice, "window") == 0) {
-        if (auto w = display::Window::open(&window_error)) return w.release();
+    if (!chosen || strcasecmp(choice.c_str(), "window") == 0) {
+        if (auto w = display::Window::open(&window_error, s)) return w.release();
         if (chosen) fail("no display server reachable to open the window (" + window_error + ")");
     }
-    if (!chosen || strcasecmp(choice, "terminal") == 0) {
+    if (!chosen || strcasecmp(choice.c_str(), "terminal") == 0) {
         if (auto t = display::Terminal::open(&terminal_error)) return t.release();
         if (chosen) fail("cannot show the screen in the terminal (" + terminal_error + ")");
     }
-    if (chosen) fail(std::string("DIRASSIST_DISPLAY=") + choice + " is neither window nor terminal");
+    if (chosen) fail("DIRASSIST_DISPLAY=" + choice + " is neither window nor terminal");
     fail("no display server reachable to open the window (" + window_error +
          ") and no terminal to show the screen in (" + terminal_error +
          "): run it in a terminal, or from a script with DIRASSIST_SCRIPT=FILE");
@@ -106,28 +99,56 @@ display::Display* open_display() {
 
 }  // namespace
 
+namespace hooks {
+
+void install_display(const Settings& s) {
+    reset_display();
+    opened = s.script.empty() ? open_display(s) : open_script(s.script);
+    display::set_active(opened);
+    exit_report_path = s.exit_report;
+}
+
+void reset_display() {
+    display::Display* d = opened;
+    opened = nullptr;
+    exit_report_path.clear();
+    display::set_active(nullptr);
+    delete d;
+}
+
+}  // namespace hooks
+
 void boot() {
     if (booted) return;
-    const char* mouse = std::getenv("DIRASSIST_MOUSE");
-    input::reset();
-    input::set_mouse_present(!(mouse && strcasecmp(mouse, "none") == 0));
+    booted = true;
+    const Settings& s = install_settings(settings_from_environment());
+    hooks::install_input(s);
+    hooks::install_video(s);
+    hooks::install_display(s);
+    hooks::install_dos(s);
+}
 
-    const char* script = std::getenv("DIRASSIST_SCRIPT");
-    if (script && *script) {
-        booted = open_script(script);
-    } else {
-        booted = open_display();
+void stop(int status) {
+    // Once: a part that fails while the report is written or the display
+    // closes ends the process at once.
+    static bool stopping = false;
+    if (!stopping) {
+        stopping = true;
+        if (!exit_report_path.empty()) write_exit_report();
+        hooks::reset_display();
+        std::fflush(stdout);
+        std::fflush(stderr);
     }
-    display::set_active(booted);
-    std::atexit(close_display);
-    if (const char* report = std::getenv("DIRASSIST_EXIT_REPORT"); report && *report) {
-        exit_report_path = report;
-        // The machine and the adapter must outlive the report: made before
-        // it is registered, they are destroyed only after it has run.
-        _getdrive();
-        video::adapter();
-        std::atexit(write_exit_report);
-    }
+    std::exit(status);
+}
+
+void reset_for_tests() {
+    hooks::reset_display();
+    hooks::reset_dos();
+    hooks::reset_video();
+    hooks::reset_input();
+    reset_settings();
+    booted = false;
 }
 
 }  // namespace pc

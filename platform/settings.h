@@ -1,0 +1,42 @@
+// What the host environment asks of the emulated PC, read once when the
+// machine boots and handed to each part as it is brought up. The DOS
+// program's own environment is another thing: its getenv() (COMSPEC and
+// the rest) answers from the host environment as it is at the call.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+struct Settings {
+    // DOS: DIRASSIST_DRIVE_<L> as set (an empty value leaves the drive
+    // unmapped), the host directory the program started in, delete through
+    // the trash unless DIRASSIST_TRASH is "off" or "0", and the directory of
+    // the user's settings files: $XDG_CONFIG_HOME/dirassist when that is
+    // absolute, else ~/.config/dirassist ("" = none).
+    std::array<std::optional<std::string>, 26> drives;
+    std::string start_dir;
+    bool trash = true;
+    std::string config_dir;
+    // The video adapter (DIRASSIST_ADAPTER: vga, ega, cga, none).
+    std::string adapter;
+    // The mouse driver is installed unless DIRASSIST_MOUSE is "none".
+    bool mouse = true;
+    // The display: a script run headless (DIRASSIST_SCRIPT), the exit
+    // report (DIRASSIST_EXIT_REPORT), the display chosen (DIRASSIST_DISPLAY)
+    // and the window's scale (DIRASSIST_SCALE); "" = not set.
+    std::string script, exit_report, display, scale;
+};
+
+// The settings of the environment as it is now.
+Settings settings_from_environment();
+
+// The settings the machine runs with: those boot() installed, or, before
+// that (tests, benchmarks), the environment read at the first use.
+const Settings& settings();
+const Settings& install_settings(Settings s);
+// Forgets them: the next use reads the environment again.
+void reset_settings();
+
+}  // namespace pc
