@@ -37,6 +37,16 @@ inline std::string slurp(const std::string& path) {
 // A value sets the variable, nullopt removes it.
 using Env = std::map<std::string, std::optional<std::string>>;
 
+// The settings of the program a developer may have set, which no run takes
+// along: every DIRASSIST_ variable now set, the XDG base directories,
+// COMSPEC.
+inline std::vector<std::string> settings_to_clear() {
+    std::vector<std::string> names{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "COMSPEC"};
+    for (char** v = environ; *v; ++v)
+        if (std::strncmp(*v, "DIRASSIST_", 10) == 0) names.emplace_back(*v, std::strcspn(*v, "="));
+    return names;
+}
+
 struct User {
     uid_t uid;
     gid_t gid;
@@ -44,8 +54,7 @@ struct User {
 
 // Runs argv (argv[0] looked up in PATH) in cwd (or here) with standard input
 // from /dev/null. Every run starts from the same state: the settings of the
-// program a developer may have set (every DIRASSIST_ variable, the XDG base
-// directories, COMSPEC) are taken out, and HOME is a fresh directory of the
+// program a developer may have set (settings_to_clear) are taken out, and HOME is a fresh directory of the
 // run's own, so that no run reads the user's settings or fills their
 // trash; then env is applied. With a user, the command runs as that user
 // (its files must be theirs to use).
@@ -54,6 +63,7 @@ inline Result run(const std::vector<std::string>& argv, const Env& env = {}, con
     const TempDir io("dirassist-run");
     const std::string out = io.path() + "/out", err = io.path() + "/err", home = io.path() + "/home";
     ::mkdir(home.c_str(), 0700);
+    const std::vector<std::string> clear = settings_to_clear();
     const pid_t pid = fork();
     if (pid == 0) {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(99);
@@ -63,12 +73,7 @@ inline Result run(const std::vector<std::string>& argv, const Env& env = {}, con
         dup2(o, 1);
         dup2(e, 2);
         dup2(n, 0);
-        std::vector<std::string> settings;
-        for (char** v = environ; *v; ++v)
-            if (std::strncmp(*v, "DIRASSIST_", 10) == 0)
-                settings.emplace_back(*v, std::strcspn(*v, "="));
-        for (const std::string& v : settings) unsetenv(v.c_str());
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "COMSPEC"}) unsetenv(v);
+        for (const std::string& v : clear) unsetenv(v.c_str());
         setenv("HOME", home.c_str(), 1);
         for (const auto& [k, v] : env) {
             if (v) setenv(k.c_str(), v->c_str(), 1);

@@ -1,16 +1,15 @@
 // The real program in the terminal display under tmux: what the pane shows
 // (text, frames, colours), keys, a lone ESC, the mouse, the size rules and
 // the terminal as it is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "support/run.h"
 #include "terminal/tmux.h"
 
 namespace {
@@ -240,27 +239,11 @@ TEST(TerminalChoice, NeitherWindowNorTerminal) {
         SCOPED_TRACE(c.display ? c.display : "default");
         dostest::Tree t;
         t.dir("c");
-        const std::string err = t.path("stderr");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(t.path("c").c_str()) != 0) _exit(99);
-            const int in = open("/dev/null", O_RDONLY), out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(out, 2);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("DIRASSIST_SCRIPT");
-            if (c.display) setenv("DIRASSIST_DISPLAY", c.display, 1);
-            else unsetenv("DIRASSIST_DISPLAY");
-            execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
-            _exit(98);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        ASSERT_TRUE(WIFEXITED(st));
-        EXPECT_EQ(WEXITSTATUS(st), 2);
-        const std::string text = t.read("stderr");
+        support::Env env{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+        if (c.display) env["DIRASSIST_DISPLAY"] = c.display;
+        const support::Result r = support::run({DIRASSIST_BINARY}, env, t.path("c"));
+        EXPECT_EQ(r.status, 2);
+        const std::string text = r.out + r.err;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }

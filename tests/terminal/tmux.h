@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/run.h"
 #include "support/tree.h"
 
 namespace termtest {
@@ -138,13 +139,15 @@ public:
         tree_.dir("home");
         socket_ = tree_.path("tmux.sock");
         const std::string w = tree_.path();
+        std::string clear;  // the program's settings of the developer's environment, left out
+        for (const std::string& v : support::settings_to_clear()) clear += "-u " + v + " ";
         std::ofstream(w + "/run.sh")
             << "trap : INT\n"  // Ctrl+C ends the program, not this shell
             << "cd '" << tree_.path("c") << "'\n"
             << "stty -g > '" << w << "/stty.before'\n"
             << "echo before-the-program\n"
             << (job_control ? "set -m\n" : "")
-            << "env -u DISPLAY -u WAYLAND_DISPLAY -u DIRASSIST_SCRIPT -u DIRASSIST_MOUSE -u DIRASSIST_DISPLAY -u COLORTERM "
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM " << clear
             << "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='" << tree_.path("home") << "' "
             << "DIRASSIST_DRIVE_C='" << tree_.path("c") << "' " << extra_env << " "
             << "sh -c 'echo $$ > \"" << w << "/pid\"; exec \"" << DIRASSIST_BINARY << "\"' 2> '" << w
