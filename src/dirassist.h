@@ -158,6 +158,14 @@ void CurDirPrint(const char* text, int16_t row, int16_t col);
 // Message line
 void InpMes(int16_t row, int16_t col, const char* message);
 
+// Keyboard
+// Scan codes of the page keys, compared in the same code space as the
+// characters (ReadKey): Q and I share them.
+constexpr int16_t KEY_PGUP = 0x49;
+constexpr int16_t KEY_PGDN = 0x51;
+// A key's code: the character, or the scan code of an extended key.
+int16_t ReadKey(bool* extended = nullptr);
+
 // Fixed-width string fields
 void StrBlank(char* field, int16_t first, int16_t last);
 void StrBlankCheck(const char* field, int16_t n, int16_t* flag);

@@ -122,10 +122,8 @@ bool wait_key(int16_t row, int16_t col) {
         MouseRelease();
         return m2 == 3;
     }
-    int key = pc::getch();
-    if (key == 0) key = pc::getch();
-    ch = static_cast<int16_t>(key);
-    return key == 27;
+    ch = ReadKey();
+    return ch == 27;
 }
 
 // Writes a text at (row, col) in its whole length.
@@ -689,7 +687,7 @@ Step drive_prompt() {
 
 Step directory_prompt() {
     const char code = dos_func_code[0];
-    if (!(pgdn == 0x51 && code != '0')) {
+    if (!(pgdn == KEY_PGDN && code != '0')) {
         InpDir(search_dir, 12, 13, 49, 0, 6, 30, "Enter Directory, PGDN or ESC", &k);
         clear_message_lines();
         if (cancelled()) return Step::drive_prompt;
@@ -746,7 +744,7 @@ Step level_step() {
     }
     put_field(sub_dir, 7, 30, tclr, 28);
 
-    if (pgdn != 0x51) {
+    if (pgdn != KEY_PGDN) {
         InpDir(sub_dir, 12, 13, 49, 0, 7, 30, "Enter Sub Directory or ESC", &k);
         clear_message_lines();
         if (cancelled()) {
@@ -790,7 +788,7 @@ Step file_name_prompt() {
     put_field(searchfile, 9, 30, bclr, 28);
     show_num = 0;
     env_switch = 0;
-    if (pgdn != 0x51) {
+    if (pgdn != KEY_PGDN) {
         InpFile(searchfile, 12, 13, 49, 0, 9, 30, "Enter From File Name , Wild Cards or ESC");
         ClrArea(12, 13, bclr, 49);
         if (cancelled()) {

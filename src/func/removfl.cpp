@@ -118,8 +118,8 @@ void RemoveFile() {
         MouseCursorOff();
         if (m2 != 0) {
             MouseRelease();
-        } else if (pc::getch() == 0) {
-            pc::getch();
+        } else {
+            ReadKey();
         }
         ClrArea(29, 4, bclr, 74);
     }

@@ -231,13 +231,12 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             continue;
         }
 
-        int16_t c = static_cast<int16_t>(pc::getch());
-        if (c == 0) c = static_cast<int16_t>(pc::getch());
+        const int16_t c = ReadKey();
         ch = c;
         if (c == 0x1B) break;
         switch (c) {
-        case 0x51: turn_page(0); break;
-        case 0x49: turn_page(-1); break;
+        case KEY_PGDN: turn_page(0); break;
+        case KEY_PGUP: turn_page(-1); break;
         case 0x48: move(2); break;
         case 0x50: move(3); break;
         case 0x4D: move(4); break;
