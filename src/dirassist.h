@@ -191,6 +191,8 @@ void MouseSetPos(int16_t row, int16_t col);
 void MouseRelease();
 void MosFuncInput();
 void MosDesFind(int16_t y, int16_t x);
+// The text row and column under pointer position (y, x) in pixels.
+void CellAt(int16_t y, int16_t x, int16_t* row, int16_t* col);
 
 // Drive state
 void SetDosEnv();

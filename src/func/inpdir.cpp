@@ -68,8 +68,8 @@ int16_t answer(int16_t msg_row) {
         // Both buttons are a cancel everywhere; the question takes a cancel
         // as it takes any other key: it is asked again.
         if (m2 == 3) return 0;
-        const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
-        const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+        int16_t click_row = 0, click_col = 0;
+        CellAt(m4, m3, &click_row, &click_col);
         if (click_row != row) continue;
         if (click_col >= kYesFirst && click_col <= kYesLast) return 'Y';
         if (click_col >= kNoFirst && click_col <= kNoLast) return 'N';

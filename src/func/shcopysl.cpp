@@ -205,8 +205,8 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
 
         if (m2 != 0) {
             if (m2 == 3) break;
-            const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
-            const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
+            int16_t click_row = 0, click_col = 0;
+            CellAt(m4, m3, &click_row, &click_col);
             if (click_row < first_row) {
                 turn_page(-1);
                 continue;

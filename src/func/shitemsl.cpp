@@ -51,8 +51,8 @@ void ShowItemSelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
                 ilen = 0;
                 break;
             }
-            const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
-            const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+            int16_t click_row = 0, click_col = 0;
+            CellAt(m4, m3, &click_row, &click_col);
             if (click_row < first_row) {
                 env_down = -1;
                 EnvPage(first_row, last_row, col1, col2, width);

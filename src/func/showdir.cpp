@@ -152,7 +152,8 @@ void ShowDir() {
             continue;
         }
         if (m2 == 3) break;
-        const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+        int16_t click_row = 0;
+        CellAt(m4, m3, &click_row, nullptr);
         if (click_row < 17) {
             env_down = -1;
             EnvPage(17, 27, 4, 0, 50);

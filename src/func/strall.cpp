@@ -79,8 +79,8 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
             MouseCursorOff();
             if (m2 != 0) {
                 pc::_displaycursor(0);
-                const int16_t mrow = static_cast<int16_t>(m4 / 16 + 1);
-                const int16_t mcol = static_cast<int16_t>(m3 / 8 + 1);
+                int16_t mrow = 0, mcol = 0;
+                CellAt(m4, m3, &mrow, &mcol);
                 if (m2 == 3) {
                     end = End::cancel;
                 } else if ((m2 == 1 || m2 == 2) && mrow == row && mcol >= col &&
