@@ -198,6 +198,8 @@ void CellAt(int16_t y, int16_t x, int16_t* row, int16_t* col);
 void SetDosEnv();
 int16_t ChangeDrive(int16_t drive_num, const char* path);
 void DriveSet(int16_t drive_num);
+// The letter of a drive number (1 = A); fallback for one outside 1 to 26.
+char DriveLetter(int drive, char fallback = 'C');
 
 // Directory tree scan
 void SetDosPath(const char* root_pattern);

@@ -56,7 +56,7 @@ bool field_blank(const char* field, int16_t n) {
 
 // drv_path := the drive's letter, a colon, a backslash and "*.*".
 void set_drv_path(int drive) {
-    drv_path[0] = drive_letters[(drive >= 1 && drive <= 26) ? drive - 1 : 2];
+    drv_path[0] = DriveLetter(drive);
     std::strcpy(drv_path + 1, ":\\*.*");
 }
 
@@ -272,7 +272,7 @@ Step field_reset() {
     dos_func_code[1] = 0;
     put_field(dos_func_code, 3, 77, bclr, 1);
 
-    dr_spec[0] = drive_letters[(cur_drv_no >= 1 && cur_drv_no <= 26) ? cur_drv_no - 1 : 2];
+    dr_spec[0] = DriveLetter(cur_drv_no);
     dr_spec[1] = ':';
     dr_spec[2] = 0;
     put_field(dr_spec, 5, 30, bclr, 2);
@@ -399,8 +399,7 @@ Step function() {
 // Remove Dir and Remove Sub Dir: out of the directory first (to the drive's
 // root), then the confirmation and the removal of dir_path.
 Step remove_directory() {
-    const char root[4] = {drive_letters[(drive_no >= 1 && drive_no <= 26) ? drive_no - 1 : 2], ':',
-                          '\\', 0};
+    const char root[4] = {DriveLetter(drive_no), ':', '\\', 0};
     pc::_chdrive(drive_no);
     pc::chdir(root);
     read_cwd(drive_no, inkey);

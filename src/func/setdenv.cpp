@@ -19,7 +19,7 @@ void read_cur_dir() {
         std::memcpy(cur_dir, buf, std::strlen(buf) + 1);
         return;
     }
-    const char letter = old_drive >= 1 && old_drive <= 26 ? drive_letters[old_drive - 1] : 0;
+    const char letter = DriveLetter(old_drive, 0);
     if (letter && cur_dir[0] == letter && cur_dir[1] == ':' && cur_dir[2] == '\\') return;
     cur_dir[0] = letter ? letter : 'C';
     cur_dir[1] = ':';
