@@ -15,6 +15,8 @@
 // ---------------------------------------------------------------- capacities
 constexpr int PATH_LEN = 50;        // characters of a path field
 constexpr int PATH_BUF = 52;        // a path field, its terminator and one spare
+constexpr int PATH_READ = PATH_LEN + 1;  // a path read into a path field, with its terminator
+constexpr int CUR_DIR_READ = 50;    // the start directory read into cur_dir, with its terminator
 constexpr int ENTRY_LEN = 51;       // a list entry: 50 characters and a terminator
 constexpr int WORK_LEN = 128;       // characters of work_str
 constexpr int WORK_BUF = 130;
@@ -200,6 +202,9 @@ int16_t ChangeDrive(int16_t drive_num, const char* path);
 void DriveSet(int16_t drive_num);
 // The letter of a drive number (1 = A); fallback for one outside 1 to 26.
 char DriveLetter(int drive, char fallback = 'C');
+// The current directory of drive into field when it fits in cap bytes with
+// its terminator; false (field unchanged) when it does not.
+bool ReadCurDir(int drive, char* field, int16_t cap = PATH_READ);
 
 // Directory tree scan
 void SetDosPath(const char* root_pattern);

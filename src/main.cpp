@@ -60,13 +60,6 @@ void set_drv_path(int drive) {
     std::strcpy(drv_path + 1, ":\\*.*");
 }
 
-// Reads the current directory of drive into buf (at most 50 bytes); buf
-// keeps its old text when DOS cannot tell it.
-void read_cwd(int drive, char* buf) {
-    char got[PATH_BUF];
-    if (pc::_getdcwd(drive, got, PATH_LEN) != nullptr) std::strcpy(buf, got);
-}
-
 // The current-directory line: erases 39 cells at row 15, column 22 and
 // writes the path there.
 void show_directory(const char* path) {
@@ -77,7 +70,7 @@ void show_directory(const char* path) {
 
 // Reads the current directory of drive_no into path_hold and shows it.
 void show_drive_directory() {
-    read_cwd(drive_no, path_hold);
+    ReadCurDir(drive_no, path_hold);
     show_directory(path_hold);
 }
 
@@ -146,7 +139,7 @@ void trimmed(char* dst, const char* field, int16_t width) {
 bool enter_dir_path() {
     pc::_chdrive(drive_no);
     const bool entered = pc::chdir(dir_path) == 0;
-    read_cwd(drive_no, dir_path);
+    ReadCurDir(drive_no, dir_path);
     show_directory(dir_path);
     return entered;
 }
@@ -247,7 +240,7 @@ Step loop_top() {
         dir_change = 0;
     }
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
-    read_cwd(old_drive, cur_dir);
+    ReadCurDir(old_drive, cur_dir, CUR_DIR_READ);
     show_directory(cur_dir);
     return Step::field_reset;
 }
@@ -258,7 +251,7 @@ Step field_reset() {
     if (pc::_dos_dirschanged() != 0) rebuild_list();
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     clear_lower_window();
-    read_cwd(old_drive, path_hold);
+    ReadCurDir(old_drive, path_hold);
     show_directory(path_hold);
     ClrArea(29, 4, bclr, 76);
     clear_message_lines();
@@ -402,7 +395,7 @@ Step remove_directory() {
     const char root[4] = {DriveLetter(drive_no), ':', '\\', 0};
     pc::_chdrive(drive_no);
     pc::chdir(root);
-    read_cwd(drive_no, inkey);
+    ReadCurDir(drive_no, inkey);
     show_directory(inkey);
     clear_lower_window();
     InpMes(20, 0, dir_path);

@@ -143,7 +143,7 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
         case Step::Change:
             *result = static_cast<int16_t>(pc::chdir(work_str));
             if (*result == 0) {
-                if (pc::_getdcwd(drive_no, path_hold, PATH_LEN + 1) == nullptr) path_hold[0] = 0;
+                if (!ReadCurDir(drive_no, path_hold)) path_hold[0] = 0;
                 CurDirPrint(path_hold, 15, 22);
                 step = Step::Finish;
             } else {
