@@ -270,6 +270,14 @@ void PathFile(const char* path, char* directory, char* name);
 void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2,
                     int16_t width, int16_t* page_start, int16_t* row, int16_t* col);
 void CopyDeMark();
+// The mark the selection puts behind the path of a marked row.
+constexpr char ROW_MARK[] = " ***";
+constexpr int16_t ROW_MARK_LEN = 4;
+// Length of a row's text without the blanks behind it.
+int16_t RowLength(const char* row);
+// Whether row r of the list on show is marked (its text ends in ROW_MARK,
+// or long_mark holds its mark).
+bool RowMarked(int r);
 void FileActSize(const char* size_text, int32_t* result);
 void StrComp(const char* first, const char* second, int16_t from, int16_t to,
              int16_t second_from, int16_t fold);
