@@ -1,10 +1,11 @@
 // The program's shared header: the process-wide globals with their
 // capacities, and the operations of the function library under func/.
 //
-// Everything here is plain data and plain functions, as on the DOS original:
-// 16-bit words are int16_t/uint16_t, byte counts and sizes are 32-bit, the
-// pixel scale factors are float, so that truncation and sign rules come out
-// the same. Text buffers are fixed-width fields (see strblank.cpp and its
+// Everything here is plain data and plain functions. 16-bit words are
+// int16_t/uint16_t, byte counts and sizes are 32-bit, the pixel scale
+// factors are float: where a figure is cut, wraps or turns negative is part
+// of what the program does, so each value keeps the width it is defined
+// with. Text buffers are fixed-width fields (see strblank.cpp and its
 // neighbours): blank padded, positions counted from 1, with room for a zero
 // byte after the last position.
 #pragma once
@@ -99,7 +100,7 @@ extern int16_t cl, rw;              // column and row of the item framed last
 extern const char alpha_upper[27];
 extern const char alpha_lower[27];
 extern const char drive_letters[27];
-// The editor's work buffer; the original calls it "new", a keyword here.
+// The field editor's work buffer (new_: new is a keyword).
 extern char new_[ENTRY_LEN + 1];
 extern int16_t m1, m2, m3, m4;      // mouse register block AX BX CX DX
 extern pc::REGS inregs, outregs;
@@ -116,6 +117,10 @@ extern uint8_t* ptr;                // the disk transfer area
 extern char* search_ptr;            // the pattern of the directory being listed
 extern char search_pattern[PATTERN_BUF];
 extern int16_t scan_dropped;        // directories the last scan had no room for
+// The transfer area the scan gives DOS for its find records (as PSP:80h is
+// on DOS), so it never writes through an address left by an earlier search.
+constexpr int SCAN_DTA_LEN = 128;
+extern uint8_t scan_dta[SCAN_DTA_LEN];
 
 // ---------------------------------------------------------------- lists and files
 constexpr int SIZE_FIELD = 9;       // 8 right-justified digits and a terminator
@@ -129,6 +134,17 @@ extern const int16_t dec_lower[26];
 extern const char dos_char[9];      // characters with a meaning in DOS paths
 extern int16_t fh, fh1;             // file handles of the create and resize
 extern int16_t show_num_save;       // show_num before the erase selection
+// Matched files of the last search that got no row of the list: those past
+// the 299 rows, and those whose full path is longer than a row.
+extern int16_t files_unlisted;
+// The space of the files past the 299 rows, each rounded up to whole
+// clusters of overflow_cluster bytes on its own (0: no such files).
+extern uint32_t overflow_space;
+extern int32_t overflow_cluster;
+// Marks of rows whose path leaves no room for the mark " ***" in the row
+// (more than 46 characters): kept beside the list by the selection, read by
+// RowMarked.
+extern char long_mark[SHOW_ENTRIES];
 
 // ---------------------------------------------------------------- operations
 // Video mode and colour configuration
@@ -183,6 +199,11 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
             int16_t cursor_clr, int16_t unused);
 
 // Mouse
+// The mouse is in use when a driver answered at start-up ("Y" in mosyn) and
+// mouse support is on (mos_sup 'Y'); every Mouse* wrapper tests this first.
+inline bool MouseInUse() {
+    return (mosyn[0] == 'Y' || mosyn[0] == 'y') && mos_sup == 0x59;
+}
 void mouse(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx);
 void MouseInit();
 void MouseCursorOn();
@@ -296,29 +317,3 @@ void FileCreate();
 
 // Main screen
 void Set_Dir_Screen();
-
-// ---- additions: editor and mouse
-// The mouse is in use when a driver answered at start-up ("Y" in mosyn) and
-// mouse support is on (mos_sup 'Y'); every Mouse* wrapper tests this first.
-inline bool MouseInUse() {
-    return (mosyn[0] == 'Y' || mosyn[0] == 'y') && mos_sup == 0x59;
-}
-// ---- additions: drive state and scan
-// The transfer area the scan gives DOS for its find records (as PSP:80h is
-// on DOS), so it never writes through an address left by an earlier search.
-constexpr int SCAN_DTA_LEN = 128;
-extern uint8_t scan_dta[SCAN_DTA_LEN];
-// ---- additions: prompts
-// ---- additions: lists and listing
-// ---- additions: file list and search
-// Matched files of the last search that got no row of the list: those past
-// the 299 rows, and those whose full path is longer than a row.
-extern int16_t files_unlisted;
-// The space of the files past the 299 rows, each rounded up to whole
-// clusters of overflow_cluster bytes on its own (0: no such files).
-extern uint32_t overflow_space;
-extern int32_t overflow_cluster;
-// ---- additions: selection and removal
-// Marks of rows whose path leaves no room for " ***" in the row (more than
-// 46 characters): kept beside the list by the selection, read by CopyDeMark.
-extern char long_mark[SHOW_ENTRIES];
