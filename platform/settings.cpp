@@ -1,19 +1,20 @@
 #include "settings.h"
 
 #include <strings.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <cstring>
+
+#include "dos/hostops.h"
 
 namespace pc {
 namespace {
 
-std::string value(const char* name) {
+std::optional<std::string> variable(const char* name) {
     const char* v = std::getenv(name);
-    return v ? v : "";
+    return v ? std::optional<std::string>(v) : std::nullopt;
 }
+
+std::string value(const char* name) { return variable(name).value_or(""); }
 
 std::optional<Settings>& slot() {
     static std::optional<Settings> s;
@@ -24,20 +25,12 @@ std::optional<Settings>& slot() {
 
 Settings settings_from_environment() {
     Settings s;
-    char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf)) s.start_dir = buf;
-    for (int i = 0; i < static_cast<int>(s.drives.size()); ++i) {
-        std::string var = "DIRASSIST_DRIVE_";
-        var += static_cast<char>('A' + i);
-        if (const char* v = std::getenv(var.c_str())) s.drives[i] = v;
-    }
-    const std::string trash = value("DIRASSIST_TRASH");
-    s.trash = !(::strcasecmp(trash.c_str(), "off") == 0 || trash == "0");
-    // A relative XDG_CONFIG_HOME is not taken (it would depend on where the
-    // program was started), as the desktop's base directory rules say.
-    const std::string xdg = value("XDG_CONFIG_HOME"), home = value("HOME");
-    if (!xdg.empty() && xdg[0] == '/') s.config_dir = xdg + "/dirassist";
-    else if (!home.empty() && home[0] == '/') s.config_dir = home + "/.config/dirassist";
+    s.start_dir = dos::host::current_dir();
+    for (int i = 0; i < static_cast<int>(s.drives.size()); ++i)
+        s.drives[i] = variable(("DIRASSIST_DRIVE_" + std::string(1, static_cast<char>('A' + i))).c_str());
+    s.trash = variable("DIRASSIST_TRASH");
+    s.xdg_config_home = variable("XDG_CONFIG_HOME");
+    s.home = variable("HOME");
     s.adapter = value("DIRASSIST_ADAPTER");
     s.mouse = ::strcasecmp(value("DIRASSIST_MOUSE").c_str(), "none") != 0;
     s.script = value("DIRASSIST_SCRIPT");

@@ -10,15 +10,13 @@
 namespace pc {
 
 struct Settings {
-    // DOS: DIRASSIST_DRIVE_<L> as set (an empty value leaves the drive
-    // unmapped), the host directory the program started in, delete through
-    // the trash unless DIRASSIST_TRASH is "off" or "0", and the directory of
-    // the user's settings files: $XDG_CONFIG_HOME/dirassist when that is
-    // absolute, else ~/.config/dirassist ("" = none).
-    std::array<std::optional<std::string>, 26> drives;
+    // DOS (nothing: the variable is not set): the host directory the program
+    // started in, DIRASSIST_DRIVE_<L>, DIRASSIST_TRASH, and XDG_CONFIG_HOME
+    // and HOME, which place the user's settings files. dos::make_config says
+    // what they mean.
     std::string start_dir;
-    bool trash = true;
-    std::string config_dir;
+    std::array<std::optional<std::string>, 26> drives;
+    std::optional<std::string> trash, xdg_config_home, home;
     // The video adapter (DIRASSIST_ADAPTER: vga, ega, cga, none).
     std::string adapter;
     // The mouse driver is installed unless DIRASSIST_MOUSE is "none".

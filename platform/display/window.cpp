@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kBlinkMs = 266;     // text cursor on and off
 constexpr uint32_t kPresentMs = 20;    // during long work, at most this often
-constexpr int kWaitMs = 10;            // one wait for input
+constexpr uint32_t kIdleWaitMs = 500;  // longest wait for input when nothing blinks
 constexpr int kMaxScale = 16;
 constexpr std::size_t kMaxRects = 32;  // more changed bands than this go as one
 
@@ -317,8 +317,13 @@ void Window::wait() {
     check_cursor();
     if (dirty_) present();
     if (got) return;
+    // Sleep until an event comes or the text cursor is due to blink: a
+    // program waiting for a key costs no CPU between the two.
+    const uint32_t now = SDL_GetTicks();
+    const uint32_t until_blink = kBlinkMs - now % kBlinkMs;
+    const uint32_t timeout = hooks::text_cursor().visible ? until_blink : kIdleWaitMs;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kWaitMs)) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout))) {
         handle(e);
         pump();
     }

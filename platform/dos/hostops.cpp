@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -58,6 +62,52 @@ void Fd::reset() {
 }
 
 void force_walk(bool on) { g_walk_only = on; }
+
+bool Credentials::in_group(gid_t g) const {
+    return g == gid || std::find(groups.begin(), groups.end(), g) != groups.end();
+}
+
+const Credentials& credentials() {
+    static const Credentials c = [] {
+        Credentials r;
+        r.uid = ::geteuid();
+        r.gid = ::getegid();
+        int n = ::getgroups(0, nullptr);
+        if (n > 0) {
+            r.groups.resize(static_cast<std::size_t>(n));
+            n = ::getgroups(n, r.groups.data());
+            r.groups.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        return r;
+    }();
+    return c;
+}
+
+std::string user_home() {
+    const struct passwd* pw = ::getpwuid(credentials().uid);
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+std::string current_dir() {
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
+std::string real_path(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return {};
+    std::string s = r;
+    std::free(r);
+    return s;
+}
+
+long long now_ns() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+bool local_time(std::time_t t, struct tm& out) { return ::localtime_r(&t, &out) != nullptr; }
 
 int open_root(const std::string& host_dir) {
     if (host_dir.empty()) return -ENOENT;
@@ -120,10 +170,10 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
     return e;
 }
 
-int stat_at(int dirfd, const std::string& name, struct ::stat& st) {
+int stat_at(int dirfd, const std::string& name, struct ::stat& st, bool follow) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return -ENOENT;
-    return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0 ? neg_errno() : 0;
+    return ::fstatat(dirfd, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) < 0 ? neg_errno() : 0;
 }
 
 int stat_fd(int fd, struct ::stat& st) { return ::fstat(fd, &st) < 0 ? neg_errno() : 0; }
@@ -134,9 +184,14 @@ int stat_parent(int dirfd, struct ::stat& st) {
     return ::fstatat(dirfd, "..", &st, 0) < 0 ? neg_errno() : 0;
 }
 
-int stat_path(const std::string& path, struct ::stat& st) {
+int stat_path(const std::string& path, struct ::stat& st, bool follow) {
     if (path.empty() || path[0] != '/') return -EINVAL;
-    return ::lstat(path.c_str(), &st) < 0 ? neg_errno() : 0;
+    return (follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) < 0 ? neg_errno() : 0;
+}
+
+long long fs_type(int fd) {
+    struct ::statfs fs;
+    return ::fstatfs(fd, &fs) < 0 ? neg_errno() : static_cast<long long>(fs.f_type);
 }
 
 std::string fd_path(int fd) {
@@ -188,6 +243,17 @@ bool plain_name(const std::string& n) {
 int make_dir(int dirfd, const std::string& name, mode_t mode) {
     if (!plain_name(name)) return -EINVAL;
     return ::mkdirat(dirfd, name.c_str(), mode) < 0 ? neg_errno() : 0;
+}
+
+void make_dirs(const std::string& path, mode_t mode) {
+    for (std::size_t at = 1; at <= path.size(); ++at)
+        if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), mode);
+}
+
+int open_at(int dirfd, const std::string& name, int flags, mode_t mode) {
+    if (name.empty() || name.find('/') != std::string::npos) return -EINVAL;
+    int fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC, mode);
+    return fd < 0 ? neg_errno() : fd;
 }
 
 int remove_name(int dirfd, const std::string& name, bool directory) {
@@ -248,6 +314,11 @@ long long seek(int fd, long long off, int whence) {
 
 int truncate(int fd, long long length) {
     return ::ftruncate(fd, static_cast<off_t>(length)) < 0 ? neg_errno() : 0;
+}
+
+int sync_close(Fd fd) {
+    if (::fsync(fd.get()) < 0) return neg_errno();
+    return ::close(fd.release()) < 0 ? neg_errno() : 0;
 }
 
 int set_blocking(int fd) {

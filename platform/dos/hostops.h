@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,32 @@ private:
     int fd_ = -1;
 };
 
-// Opens a drive's root directory (the user's configured host directory).
+// The process and its host.
+
+// Who the process runs as: read once, at the first use (they never change
+// while it runs).
+struct Credentials {
+    uid_t uid = 0;  // effective
+    gid_t gid = 0;  // effective
+    std::vector<gid_t> groups;  // supplementary
+    bool in_group(gid_t g) const;
+};
+const Credentials& credentials();
+// The home directory of the process's user in the password database ("" when
+// there is none).
+std::string user_home();
+// The directory the process was started in ("" when it has none).
+std::string current_dir();
+// The absolute path of a host path with every link resolved ("" when it
+// cannot be resolved).
+std::string real_path(const std::string& path);
+// The wall clock, in ns since the epoch.
+long long now_ns();
+// A time as the local clock shows it; false when it cannot be converted.
+bool local_time(std::time_t t, struct tm& out);
+
+// Opens a drive's root directory (the user's configured host directory), or
+// any other host directory by its path.
 int open_root(const std::string& host_dir);
 
 // Opens a file of the user's settings directory read-only. Unlike the drives,
@@ -76,17 +102,20 @@ struct DirEntry {
 // file system gives them. `dirfd` is not consumed.
 int read_dir(int dirfd, std::vector<DirEntry>& out);
 
-// lstat of one name in a directory (a symlink is reported as itself).
-int stat_at(int dirfd, const std::string& name, struct ::stat& st);
+// lstat of one name in a directory (a symlink is reported as itself); with
+// `follow`, stat of what it leads to.
+int stat_at(int dirfd, const std::string& name, struct ::stat& st, bool follow = false);
 int stat_fd(int fd, struct ::stat& st);
 int statvfs_fd(int fd, struct ::statvfs& sv);
 
 // stat of the directory holding `dirfd` (for "/", of itself): with it a
 // directory is known to be the top of its file system.
 int stat_parent(int dirfd, struct ::stat& st);
-// lstat of an absolute host path, for checking a path that is handed on to
-// a library which looks it up again.
-int stat_path(const std::string& path, struct ::stat& st);
+// lstat of an absolute host path (with `follow`, stat).
+int stat_path(const std::string& path, struct ::stat& st, bool follow = false);
+// The type of the file system holding an open file (statfs f_type), or
+// -errno.
+long long fs_type(int fd);
 // The absolute host path of an open directory as the kernel names it,
 // checked: looked up again with no symlink allowed on the way, the path
 // leads to that same directory. "" when that cannot be established (no
@@ -97,6 +126,12 @@ std::string dir_path(int dirfd);
 std::string fd_path(int fd);
 
 int make_dir(int dirfd, const std::string& name, mode_t mode);
+// Makes every missing directory of an absolute path (mkdir -p); for the
+// user's own data directory, outside every drive.
+void make_dirs(const std::string& path, mode_t mode);
+// The trash's own steps, outside every drive: opens one name of a
+// directory (a plain name, or "." / ".." to walk up), O_CLOEXEC added.
+int open_at(int dirfd, const std::string& name, int flags, mode_t mode = 0);
 int remove_name(int dirfd, const std::string& name, bool directory);
 // Fails with -EEXIST when the target name exists.
 int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
@@ -121,6 +156,9 @@ long long read(int fd, void* buf, std::size_t n);
 long long write(int fd, const void* buf, std::size_t n);
 long long seek(int fd, long long off, int whence);
 int truncate(int fd, long long length);
+// Makes what was written durable and closes the file: 0 only when both
+// succeeded.
+int sync_close(Fd fd);
 int set_blocking(int fd);
 
 }  // namespace pc::dos::host

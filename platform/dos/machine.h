@@ -13,10 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos/config.h"
+#include "dos/dircache.h"
 #include "dos/errors.h"
 #include "dos/hostops.h"
 #include "dos/names.h"
-#include "settings.h"
+#include "dos/paths.h"
 
 namespace pc::dos {
 
@@ -29,47 +31,14 @@ struct Result {
 template <class T>
 Result<T> fail(Err e) { return Result<T>{T{}, e}; }
 
-inline constexpr int kDrives = 26;
 inline constexpr int kHandles = 20;      // 0..4 are the standard devices
 inline constexpr std::size_t kMaxCurDir = 63;  // characters after "X:\"
-
-// Attribute bits.
-inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
-                         kDirectory = 0x10, kArchive = 0x20;
-
-struct Config {
-    std::array<std::string, kDrives> drives;  // host directory per drive, "" = unmapped
-    std::string start_dir;                    // host directory the program started in
-    // Delete moves files to the desktop's trash instead of unlinking them.
-    // Off unless asked for, so that machines made for tests and benchmarks
-    // never fill the user's trash; config_from_environment() turns it on.
-    bool trash = false;
-    // Host directory of the user's own settings files, outside every drive
-    // ("" = none): $XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist.
-    std::string config_dir;
-};
-// The machine the settings describe: the DIRASSIST_DRIVE_<L> drives (a
-// relative one below the start directory); C: is the start directory unless
-// DIRASSIST_DRIVE_C is set (empty: unmapped). Delete uses the trash unless
-// DIRASSIST_TRASH is "off" (or "0"). The settings directory follows
-// XDG_CONFIG_HOME (when absolute), else HOME.
-Config config_from_settings(const Settings& s);
-// The same of the environment as it is now.
-Config config_from_environment();
 
 struct DiskFree {
     uint16_t sectors_per_cluster = 0;
     uint16_t avail_clusters = 0;
     uint16_t bytes_per_sector = 0;
     uint16_t total_clusters = 0;
-};
-
-// What find-first/next and get-attributes report about one entry.
-struct EntryInfo {
-    std::string name;  // DOS name
-    uint8_t attr = 0;
-    uint16_t time = 0, date = 0;  // DOS packed, local time
-    uint32_t size = 0;            // 0xFFFFFFFF for files beyond 32 bits
 };
 
 // DTA record layout.
@@ -133,12 +102,10 @@ public:
     uint8_t* psp() { return psp_.data(); }
 
 private:
-    struct Listing;
-    struct DirState;
     struct Search;
     struct Handle;
-    struct Where;
 
+    // paths.cpp: a DOS path found and opened beneath its drive.
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
     // The directory a DOS path names, opened beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
@@ -147,16 +114,11 @@ private:
         std::string name;
     };
     std::optional<OpenDir> open_dir(const std::string& path);
-    std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel);
-    static bool only_removed(int rootfd, int dirfd, const std::string& rel,
-                             const std::vector<host::DirEntry>& now, const Listing& old);
-    std::optional<EntryInfo> info(int rootfd, int dirfd, const std::string& rel,
-                                  const std::string& host, const std::string& dos,
-                                  struct ::stat* st_out = nullptr);
-    // A name made through DOS is the name the caller gave it: a generated
-    // name once issued in that directory for an entry no longer there stops
-    // being held for that entry, so the new entry shows under it.
-    void claim_name(int dirfd, const std::string& dos);
+    // The DOS names of a host path (its names from the drive's directory
+    // down); nothing when a step is not there or not shown.
+    std::optional<std::vector<std::string>> dos_comps(int drive,
+                                                      const std::vector<std::string>& host_comps);
+
     Result<uint16_t> create_impl(const std::string& path, uint16_t attr, bool is_new);
     int root_fd(int d) const;  // -1: not ready
     int free_handle() const;
@@ -172,7 +134,7 @@ private:
     std::vector<Handle> handles_;
     std::array<uint8_t, 256> psp_{};
     uint8_t* dta_ = nullptr;
-    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
+    DirCache names_;  // listings and generated names of every directory seen
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
     struct Watch;
     std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp
@@ -184,8 +146,5 @@ private:
 Machine& machine();
 // Replaces it (tests).
 void install_machine(std::unique_ptr<Machine> m);
-
-// DOS packed date and time of a host time stamp, in local time.
-void dos_time(std::time_t t, uint16_t& time, uint16_t& date);
 
 }  // namespace pc::dos

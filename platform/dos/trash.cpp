@@ -2,16 +2,10 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -55,8 +49,7 @@ std::string data_home() {
     if (x && x[0] == '/') return x;
     const char* h = std::getenv("HOME");
     std::string home = h && h[0] == '/' ? h : "";
-    if (home.empty())
-        if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (home.empty()) home = user_home();
     return home.empty() ? std::string{} : home + "/.local/share";
 }
 
@@ -73,14 +66,10 @@ std::string home_trash_real() {
     static ino_t ino = 0;
     const std::string now = home_trash_path();
     struct ::stat st;
-    if (now.empty() || ::stat(now.c_str(), &st) < 0) return {};
+    if (now.empty() || stat_path(now, st, true) < 0) return {};
     if (now != configured || real.empty() || st.st_dev != dev || st.st_ino != ino) {
         configured = now;
-        real.clear();
-        if (char* r = ::realpath(now.c_str(), nullptr)) {
-            real = r;
-            std::free(r);
-        }
+        real = real_path(now);
         dev = st.st_dev;
         ino = st.st_ino;
     }
@@ -95,17 +84,11 @@ bool under(const std::string& path, const std::string& dir) {
            path[dir.size()] == '/';
 }
 
-// mkdir -p of an absolute path the user configured (the data directory).
-void make_dirs(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); ++at)
-        if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), 0700);
-}
-
 // Opens (making it when missing) the directory `name` below `dirfd`,
 // refusing a link in its place.
-Fd open_sub(int dirfd, const char* name) {
-    if (::mkdirat(dirfd, name, 0700) < 0 && errno != EEXIST) return Fd{};
-    return Fd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+Fd open_sub(int dirfd, const std::string& name) {
+    if (const int rc = make_dir(dirfd, name, 0700); rc < 0 && rc != -EEXIST) return Fd{};
+    return Fd(open_at(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
 
 // One trash: its files/ and info/ directories, and what a record's Path is
@@ -127,14 +110,14 @@ bool open_parts(int trashfd, TrashDir& t) {
 int home_trash(dev_t dev, TrashDir& t) {
     std::string data = data_home();
     if (data.empty()) return 0;
-    make_dirs(data);
-    Fd d(::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    make_dirs(data, 0700);
+    Fd d(open_root(data));
     struct ::stat st;
-    if (!d.ok() || ::fstat(d.get(), &st) < 0) return 0;
+    if (!d.ok() || stat_fd(d.get(), st) < 0) return 0;
     if (st.st_dev != dev) return 0;
-    if (::mkdirat(d.get(), "Trash", 0700) < 0 && errno != EEXIST) return -1;
-    Fd trash(::openat(d.get(), "Trash", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!trash.ok() || ::fstat(trash.get(), &st) < 0 || st.st_dev != dev) return -1;
+    if (const int rc = make_dir(d.get(), "Trash", 0700); rc < 0 && rc != -EEXIST) return -1;
+    Fd trash(open_at(d.get(), "Trash", O_RDONLY | O_DIRECTORY));
+    if (!trash.ok() || stat_fd(trash.get(), st) < 0 || st.st_dev != dev) return -1;
     return open_parts(trash.get(), t) ? 1 : -1;
 }
 
@@ -142,7 +125,7 @@ int home_trash(dev_t dev, TrashDir& t) {
 // (no link), owned by us, that no one else may write to.
 bool own_dir(int fd) {
     struct ::stat st;
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+    return stat_fd(fd, st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == credentials().uid &&
            (st.st_mode & 022) == 0;
 }
 
@@ -152,29 +135,27 @@ bool own_dir(int fd) {
 // systems (tmpfs, ramfs) get none: what is kept there is gone at the next
 // start, and a shared /tmp is no place for a user's trash.
 bool volume_trash(int dirfd, dev_t dev, TrashDir& t) {
-    struct ::statfs fs;
-    if (::fstatfs(dirfd, &fs) < 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
-        return false;
-    Fd top(::openat(dirfd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const long long type = fs_type(dirfd);
+    if (type < 0 || type == TMPFS_MAGIC || type == RAMFS_MAGIC) return false;
+    Fd top(open_at(dirfd, ".", O_PATH | O_DIRECTORY));
     for (int depth = 0; top.ok() && depth < 4096; ++depth) {
         struct ::stat self, up;
-        if (::fstat(top.get(), &self) < 0 || ::fstatat(top.get(), "..", &up, 0) < 0) return false;
+        if (stat_fd(top.get(), self) < 0 || stat_parent(top.get(), up) < 0) return false;
         if (up.st_dev != dev || same_file(self, up)) break;
-        top = Fd(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        top = Fd(open_at(top.get(), "..", O_PATH | O_DIRECTORY));
     }
     if (!top.ok()) return false;
     t.top = dir_path(top.get());
     if (t.top.empty()) return false;
-    const std::string uid = std::to_string(::geteuid());
+    const std::string uid = std::to_string(credentials().uid);
 
     struct ::stat st;
-    if (::fstatat(top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        (st.st_mode & S_ISVTX)) {
-        Fd shared(::openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        Fd mine = shared.ok() ? open_sub(shared.get(), uid.c_str()) : Fd{};
+    if (stat_at(top.get(), ".Trash", st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        Fd shared(open_at(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+        Fd mine = shared.ok() ? open_sub(shared.get(), uid) : Fd{};
         if (mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t)) return true;
     }
-    Fd mine = open_sub(top.get(), (".Trash-" + uid).c_str());
+    Fd mine = open_sub(top.get(), ".Trash-" + uid);
     return mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t);
 }
 
@@ -203,8 +184,7 @@ std::string escape_path(const std::string& path) {
 bool write_record(Fd fd, const std::string& text) {
     if (write(fd.get(), text.data(), text.size()) != static_cast<long long>(text.size()))
         return false;
-    if (::fsync(fd.get()) < 0) return false;
-    return ::close(fd.release()) == 0;
+    return sync_close(std::move(fd)) == 0;
 }
 
 }  // namespace
@@ -212,7 +192,7 @@ bool write_record(Fd fd, const std::string& text) {
 bool is_home_trash(const struct ::stat& st) {
     struct ::stat t;
     std::string p = home_trash_path();
-    if (p.empty() || ::stat(p.c_str(), &t) < 0) return false;
+    if (p.empty() || stat_path(p, t, true) < 0) return false;
     return same_file(st, t);
 }
 
@@ -220,16 +200,14 @@ bool is_trash_entry(int dirfd, const std::string& name, bool drive_root) {
     if (volume_trash_name(name)) return drive_root || fs_top(dirfd);
     if (name == "Trash") {
         struct ::stat st;
-        return ::fstatat(dirfd, name.c_str(), &st, 0) == 0 && is_home_trash(st);
+        return stat_at(dirfd, name, st, true) == 0 && is_home_trash(st);
     }
     return false;
 }
 
 bool within_trash(const std::string& host_dir) {
-    char* r = ::realpath(host_dir.c_str(), nullptr);
-    if (!r) return false;
-    const std::string dir = r;
-    std::free(r);
+    const std::string dir = real_path(host_dir);
+    if (dir.empty()) return false;
     if (under(dir, home_trash_real())) return true;
     for (std::size_t at = 0; at < dir.size();) {
         const std::size_t next = dir.find('/', at + 1);
@@ -282,9 +260,9 @@ int trash_at(int dirfd, const std::string& name) {
         recorded = t.top == "/" ? path.substr(1) : path.substr(t.top.size() + 1);
 
     char when[32];
-    std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(now_ns() / 1000000000LL);
     struct tm tm;
-    if (!localtime_r(&now, &tm) || !std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm))
+    if (!local_time(now, tm) || !std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm))
         return -EACCES;
     const std::string record =
         "[Trash Info]\nPath=" + escape_path(recorded) + "\nDeletionDate=" + when + "\n";
@@ -297,19 +275,18 @@ int trash_at(int dirfd, const std::string& name) {
     for (unsigned n = 1; n < 10000; ++n) {
         const std::string cand = n == 1 ? base : base + "." + std::to_string(n);
         const std::string rec = cand + ".trashinfo";
-        Fd fd(::openat(t.info.get(), rec.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        Fd fd(open_at(t.info.get(), rec, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
         if (!fd.ok()) {
-            if (errno == EEXIST) continue;
+            if (fd.get() == -EEXIST) continue;
             return -EACCES;
         }
         if (!write_record(std::move(fd), record)) {
-            ::unlinkat(t.info.get(), rec.c_str(), 0);
+            remove_name(t.info.get(), rec, false);
             return -EACCES;
         }
         int rc = rename_noreplace(dirfd, name, t.files.get(), cand);
         if (rc == 0) return 0;
-        ::unlinkat(t.info.get(), rec.c_str(), 0);
+        remove_name(t.info.get(), rec, false);
         if (rc == -EEXIST) continue;
         return rc == -ENOENT ? -ENOENT : -EACCES;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/errors.h"
+#include "dos/paths.h"
 #include "hooks.h"
 #include "pc/dos.h"
 
@@ -348,11 +349,7 @@ int stat(const char* path, struct stat* buf) {
     if (has_wildcard(path) || !*path) return fail(0x02);
     std::memset(buf, 0, sizeof *buf);
     int drive = _getdrive();
-    if (path[0] && path[1] == ':') {
-        char c = path[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        drive = c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
-    }
+    if (const auto d = dos::drive_prefix(path)) drive = *d + 1;  // 0 for no letter
     buf->st_dev = buf->st_rdev = static_cast<int16_t>(drive - 1);
     buf->st_nlink = 1;
     if (is_root(path)) {

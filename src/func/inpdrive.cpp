@@ -60,8 +60,7 @@ bool mount_request(const char* field) {
     if (m2 != 0) {
         go_on = m2 != 3;
     } else {
-        ch = static_cast<int16_t>(pc::getch());
-        if (ch == 0) ch = static_cast<int16_t>(pc::getch());
+        ch = ReadKey();
         go_on = ch != 27;
     }
     if (go_on) clear_window();

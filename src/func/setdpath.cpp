@@ -56,8 +56,7 @@ std::size_t dta_name_len(const char* name) {
 // with the terminator); one that does not fit keeps the cur_dir the scan
 // returned to.
 void reread_cur_dir() {
-    char buf[PATH_BUF];
-    if (pc::_getdcwd(old_drive, buf, PATH_LEN)) std::memcpy(cur_dir, buf, std::strlen(buf) + 1);
+    ReadCurDir(old_drive, cur_dir, CUR_DIR_READ);
 }
 
 // Whether the directory at `path` holds a subdirectory of its own (one that

@@ -1,0 +1,34 @@
+// Path resolution: a DOS path ("C:\WORK\FILE.TXT", relative to the current
+// directory of its drive, cut to 8.3 as DOS cuts it) found in the drive's
+// listings and opened beneath the drive's root descriptor.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dircache.h"
+#include "dos/hostops.h"
+
+namespace pc::dos {
+
+inline constexpr std::size_t kMaxPath = 127;
+
+// The drive a path's "X:" prefix names, either case (0 = A:); -1 for a
+// prefix that is not a letter; nothing when the path has no prefix.
+std::optional<int> drive_prefix(std::string_view path);
+
+// Where a path leads: the directory holding its final component, opened.
+struct Where {
+    int drive = 0;
+    int root = -1;                    // the drive root (the machine's own descriptor)
+    host::Fd dir;                     // the directory holding the leaf
+    std::string rel;                  // host path of that directory below the root
+    std::vector<std::string> comps;   // its DOS path components
+    std::string leaf;                 // DOS name of the final component; "" for the root
+    std::shared_ptr<const Listing> list;
+    const Listing::Name* entry = nullptr;  // the leaf's entry when it exists
+};
+
+}  // namespace pc::dos
