@@ -223,6 +223,7 @@ int16_t ChangeDrive(int16_t drive_num, const char* path);
 void DriveSet(int16_t drive_num);
 // The letter of a drive number (1 = A); fallback for one outside 1 to 26.
 char DriveLetter(int drive, char fallback = 'C');
+int16_t DriveNumber(char letter);  // 1 = A .. 26 = Z, 0 for any other byte
 // The current directory of drive into field when it fits in cap bytes with
 // its terminator; false (field unchanged) when it does not.
 bool ReadCurDir(int drive, char* field, int16_t cap = PATH_READ);

@@ -178,8 +178,8 @@ void start_up() {
     SetDosEnv();
     dir_change = 0;
 
-    const char* letter = std::strchr(drive_letters, cur_dir[0]);
-    rescan(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
+    const int16_t start = DriveNumber(cur_dir[0]);
+    rescan(start ? start : old_drive);
     cur_drv_no = static_cast<int16_t>(old_drive);
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     SetDosEnv();
