@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dos/machine.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -24,16 +25,14 @@ std::string file_name(int i) {
 }
 
 struct BigDir {
-    std::string root;
+    support::TempDir tmp{"dosbench"};
+    std::string root = tmp.path();
     explicit BigDir(bool old) {
-        char tmpl[] = "/tmp/dosbench-XXXXXX";
-        root = ::mkdtemp(tmpl);
         std::filesystem::create_directory(root + "/BIG");
         for (int i = 0; i < kFiles; ++i) make(i);
         // An old directory, so that its listing may be kept between calls.
         if (old) age();
     }
-    ~BigDir() { std::filesystem::remove_all(root); }
     void make(int i) const {
         if (FILE* f = std::fopen((root + "/BIG/" + file_name(i)).c_str(), "w")) std::fclose(f);
     }

@@ -13,31 +13,25 @@
 #include "dirassist.h"
 #include "dos/machine.h"
 #include "video/adapter.h"
+#include "support/globals.h"
+#include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct FileDrive {
-    std::string root;
+    support::TempDir tmp{"filesbench"};
+    std::string root = tmp.path();
     FileDrive() {
-        char tmpl[] = "/tmp/filesbench-XXXXXX";
-        root = ::mkdtemp(tmpl);
         pc::dos::Config cfg;
         cfg.drives[2] = root;
         cfg.start_dir = root;
         pc::dos::install_machine(std::make_unique<pc::dos::Machine>(cfg));
-        pc::video::adapter().set_mode(18);
-        SetFactors();
-        page = 0;
-        SetColourRoles();
-        lchr = lchr_sv = 28;
-        blkchr = ' ';
-        mosyn[0] = 'N';
+        progtest::reset_globals(false);
         dos_dir[0] = 0;
         SetDosEnv();
     }
-    ~FileDrive() { fs::remove_all(root); }
     // 299 files in reverse name order, so that every insertion walks the list.
     void fill() const {
         for (int i = 298; i >= 0; --i) {

@@ -13,19 +13,16 @@
 
 #include "dirassist.h"
 #include "dos/machine.h"
+#include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct DriveTree {
-    std::string root;
+    support::TempDir tmp{"scanbench"};
+    std::string root = tmp.path();
     int dirs = 0;
-    DriveTree() {
-        char tmpl[] = "/tmp/scanbench-XXXXXX";
-        root = ::mkdtemp(tmpl);
-    }
-    ~DriveTree() { fs::remove_all(root); }
     void dir(const std::string& rel) {
         fs::create_directories(root + "/" + rel);
     }

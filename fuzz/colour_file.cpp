@@ -10,7 +10,7 @@
 
 #include "dirassist.h"
 #include "dos/machine.h"
-#include "dos/tree.h"
+#include "support/tree.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "dos/machine.h"
-#include "dos/tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 

@@ -15,6 +15,19 @@ namespace {
 void check(bool ok) {
     if (!ok) std::abort();
 }
+
+// A DOS name in code page 437: at most 8 name characters, at most one dot
+// with at most 3 after it. (valid_83 judges host names, ASCII only.)
+bool dos_valid(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c != '.' && !dos_name_char(c)) return false;
+    return true;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -28,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A cut name is a valid name (or "." / "..") and cuts to itself again.
     if (auto cut = cut_83(a, false)) {
         if (*cut != "." && *cut != "..") {
-            check(valid_83(*cut));
+            check(dos_valid(*cut));
             check(cut->size() <= 12);
             auto again = cut_83(*cut, false);
             check(again && *again == *cut);
@@ -39,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (auto pat = cut_83(a, true)) {
         const Fcb p = to_fcb(*pat);
         if (valid_83(b)) {
-            const std::string name = upper(b);
+            const std::string name = upper_437(b);
             fcb_match(p, to_fcb(name));
             check(fcb_match(to_fcb("*.*"), to_fcb(name)));
         }
     }
-    // A valid name shows as itself: upper case, at most 8.3.
+    // A valid name shows as itself: upper case (code page 437 capitals too), at most 8.3.
     if (valid_83(a)) {
         check(a.size() <= 12);
         auto cut = cut_83(a, false);
-        check(cut && *cut == upper(a));
+        check(cut && *cut == upper_437(a));
     }
     // Generated names are valid 8.3 names of at most 12 characters.
     const AliasStem stem = alias_stem(a);

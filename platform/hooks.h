@@ -9,10 +9,17 @@
 #include <vector>
 
 #include "pc/regs.h"
+#include "settings.h"
 
 namespace pc::hooks {
 
+// Every part has the same pair: install brings it up from the settings at
+// boot; reset puts it back to how it was before (tests), so that its next
+// use makes it afresh from settings().
+
 // ---- DOS (dos/) -----------------------------------------------------------
+void install_dos(const Settings& s);
+void reset_dos();
 void int21(const REGS& in, REGS& out, SREGS& seg);
 void int13(const REGS& in, REGS& out, SREGS& seg);
 // True when drive (1 = A) is mapped and its host directory can be read.
@@ -22,6 +29,8 @@ bool drive_ready(int drive);
 uint16_t open_settings_file(const char* name, uint16_t* handle);
 
 // ---- Video adapter (video/) -----------------------------------------------
+void install_video(const Settings& s);
+void reset_video();
 void int10(const REGS& in, REGS& out, SREGS& seg);
 // The DOS console device: each byte goes through the BIOS teletype at the
 // cursor, and a copy goes to the host's standard error.
@@ -56,10 +65,39 @@ std::vector<std::string> screen_text();
 bool write_png(const std::string& path, std::string* error);
 bool write_pixels(const std::string& path, std::string* error);
 
-// ---- Input and displays (input/, display/) --------------------------------
+// ---- Input (input/) ---------------------------------------------------------
+void install_input(const Settings& s);
+void reset_input();
 void int33(const REGS& in, REGS& out, SREGS& seg);
+
+// ---- Displays (display/) ----------------------------------------------------
+// Opens the display the settings ask for (a script's headless display, the
+// window or the terminal); stops the process with a note when it cannot.
+void install_display(const Settings& s);
+void reset_display();
 // Called by the adapter whenever pixels or the palette change, so that the
 // display can present during long work (throttled by the display).
 void screen_changed();
+// The program waits for input and found nothing new: the display shows what
+// changed, takes the host's events and blocks briefly until input may be
+// there (the script display runs its next lines instead).
+void wait_for_input();
+// The mouse pointer moved, or was shown or hidden.
+void pointer_changed();
+// The program set the pointer's position (after pointer_changed).
+void pointer_set();
+// The program is busy (a DOS call): the display shows what screen_changed
+// held back, once its throttle allows.
+void catch_up();
 
 }  // namespace pc::hooks
+
+namespace pc {
+// The one way the process ends once booted (display/boot.cpp): the exit
+// report is written, the display closed (the terminal given back), the
+// streams flushed, and the process exits with status.
+[[noreturn]] void stop(int status);
+// Every part back to how it was before boot, the settings forgotten: the
+// start of an in-process test.
+void reset_for_tests();
+}  // namespace pc

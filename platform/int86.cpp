@@ -1,5 +1,4 @@
 #include "pc/regs.h"
-#include "display/display.h"
 #include "hooks.h"
 
 namespace pc {
@@ -14,8 +13,8 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
     case 0x10: hooks::int10(in, out, seg); break;
     // Long work is mostly DOS calls: let the display show what was drawn
     // since its last picture (a notice before a scan) without taking events.
-    case 0x13: display::catch_up(); hooks::int13(in, out, seg); break;
-    case 0x21: display::catch_up(); hooks::int21(in, out, seg); break;
+    case 0x13: hooks::catch_up(); hooks::int13(in, out, seg); break;
+    case 0x21: hooks::catch_up(); hooks::int21(in, out, seg); break;
     case 0x33: hooks::int33(in, out, seg); break;
     default: break;  // no handler installed: registers come back unchanged
     }

@@ -1,10 +1,11 @@
 // The program's shared header: the process-wide globals with their
 // capacities, and the operations of the function library under func/.
 //
-// Everything here is plain data and plain functions, as on the DOS original:
-// 16-bit words are int16_t/uint16_t, byte counts and sizes are 32-bit, the
-// pixel scale factors are float, so that truncation and sign rules come out
-// the same. Text buffers are fixed-width fields (see strblank.cpp and its
+// Everything here is plain data and plain functions. 16-bit words are
+// int16_t/uint16_t, byte counts and sizes are 32-bit, the pixel scale
+// factors are float: where a figure is cut, wraps or turns negative is part
+// of what the program does, so each value keeps the width it is defined
+// with. Text buffers are fixed-width fields (see strblank.cpp and its
 // neighbours): blank padded, positions counted from 1, with room for a zero
 // byte after the last position.
 #pragma once
@@ -15,6 +16,8 @@
 // ---------------------------------------------------------------- capacities
 constexpr int PATH_LEN = 50;        // characters of a path field
 constexpr int PATH_BUF = 52;        // a path field, its terminator and one spare
+constexpr int PATH_READ = PATH_LEN + 1;  // a path read into a path field, with its terminator
+constexpr int CUR_DIR_READ = 50;    // the start directory read into cur_dir, with its terminator
 constexpr int ENTRY_LEN = 51;       // a list entry: 50 characters and a terminator
 constexpr int WORK_LEN = 128;       // characters of work_str
 constexpr int WORK_BUF = 130;
@@ -97,7 +100,7 @@ extern int16_t cl, rw;              // column and row of the item framed last
 extern const char alpha_upper[27];
 extern const char alpha_lower[27];
 extern const char drive_letters[27];
-// The editor's work buffer; the original calls it "new", a keyword here.
+// The field editor's work buffer (new_: new is a keyword).
 extern char new_[ENTRY_LEN + 1];
 extern int16_t m1, m2, m3, m4;      // mouse register block AX BX CX DX
 extern pc::REGS inregs, outregs;
@@ -114,6 +117,10 @@ extern uint8_t* ptr;                // the disk transfer area
 extern char* search_ptr;            // the pattern of the directory being listed
 extern char search_pattern[PATTERN_BUF];
 extern int16_t scan_dropped;        // directories the last scan had no room for
+// The transfer area the scan gives DOS for its find records (as PSP:80h is
+// on DOS), so it never writes through an address left by an earlier search.
+constexpr int SCAN_DTA_LEN = 128;
+extern uint8_t scan_dta[SCAN_DTA_LEN];
 
 // ---------------------------------------------------------------- lists and files
 constexpr int SIZE_FIELD = 9;       // 8 right-justified digits and a terminator
@@ -127,6 +134,17 @@ extern const int16_t dec_lower[26];
 extern const char dos_char[9];      // characters with a meaning in DOS paths
 extern int16_t fh, fh1;             // file handles of the create and resize
 extern int16_t show_num_save;       // show_num before the erase selection
+// Matched files of the last search that got no row of the list: those past
+// the 299 rows, and those whose full path is longer than a row.
+extern int16_t files_unlisted;
+// The space of the files past the 299 rows, each rounded up to whole
+// clusters of overflow_cluster bytes on its own (0: no such files).
+extern uint32_t overflow_space;
+extern int32_t overflow_cluster;
+// Marks of rows whose path leaves no room for the mark " ***" in the row
+// (more than 46 characters): kept beside the list by the selection, read by
+// RowMarked.
+extern char long_mark[SHOW_ENTRIES];
 
 // ---------------------------------------------------------------- operations
 // Video mode and colour configuration
@@ -158,6 +176,14 @@ void CurDirPrint(const char* text, int16_t row, int16_t col);
 // Message line
 void InpMes(int16_t row, int16_t col, const char* message);
 
+// Keyboard
+// Scan codes of the page keys, compared in the same code space as the
+// characters (ReadKey): Q and I share them.
+constexpr int16_t KEY_PGUP = 0x49;
+constexpr int16_t KEY_PGDN = 0x51;
+// A key's code: the character, or the scan code of an extended key.
+int16_t ReadKey(bool* extended = nullptr);
+
 // Fixed-width string fields
 void StrBlank(char* field, int16_t first, int16_t last);
 void StrBlankCheck(const char* field, int16_t n, int16_t* flag);
@@ -173,6 +199,11 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
             int16_t cursor_clr, int16_t unused);
 
 // Mouse
+// The mouse is in use when a driver answered at start-up ("Y" in mosyn) and
+// mouse support is on (mos_sup 'Y'); every Mouse* wrapper tests this first.
+inline bool MouseInUse() {
+    return (mosyn[0] == 'Y' || mosyn[0] == 'y') && mos_sup == 0x59;
+}
 void mouse(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx);
 void MouseInit();
 void MouseCursorOn();
@@ -183,11 +214,19 @@ void MouseSetPos(int16_t row, int16_t col);
 void MouseRelease();
 void MosFuncInput();
 void MosDesFind(int16_t y, int16_t x);
+// The text row and column under pointer position (y, x) in pixels.
+void CellAt(int16_t y, int16_t x, int16_t* row, int16_t* col);
 
 // Drive state
 void SetDosEnv();
 int16_t ChangeDrive(int16_t drive_num, const char* path);
 void DriveSet(int16_t drive_num);
+// The letter of a drive number (1 = A); fallback for one outside 1 to 26.
+char DriveLetter(int drive, char fallback = 'C');
+int16_t DriveNumber(char letter);  // 1 = A .. 26 = Z, 0 for any other byte
+// The current directory of drive into field when it fits in cap bytes with
+// its terminator; false (field unchanged) when it does not.
+bool ReadCurDir(int drive, char* field, int16_t cap = PATH_READ);
 
 // Directory tree scan
 void SetDosPath(const char* root_pattern);
@@ -253,6 +292,14 @@ void PathFile(const char* path, char* directory, char* name);
 void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t col2,
                     int16_t width, int16_t* page_start, int16_t* row, int16_t* col);
 void CopyDeMark();
+// The mark the selection puts behind the path of a marked row.
+constexpr char ROW_MARK[] = " ***";
+constexpr int16_t ROW_MARK_LEN = 4;
+// Length of a row's text without the blanks behind it.
+int16_t RowLength(const char* row);
+// Whether row r of the list on show is marked (its text ends in ROW_MARK,
+// or long_mark holds its mark).
+bool RowMarked(int r);
 void FileActSize(const char* size_text, int32_t* result);
 void StrComp(const char* first, const char* second, int16_t from, int16_t to,
              int16_t second_from, int16_t fold);
@@ -271,29 +318,3 @@ void FileCreate();
 
 // Main screen
 void Set_Dir_Screen();
-
-// ---- additions: editor and mouse
-// The mouse is in use when a driver answered at start-up ("Y" in mosyn) and
-// mouse support is on (mos_sup 'Y'); every Mouse* wrapper tests this first.
-inline bool MouseInUse() {
-    return (mosyn[0] == 'Y' || mosyn[0] == 'y') && mos_sup == 0x59;
-}
-// ---- additions: drive state and scan
-// The transfer area the scan gives DOS for its find records (as PSP:80h is
-// on DOS), so it never writes through an address left by an earlier search.
-constexpr int SCAN_DTA_LEN = 128;
-extern uint8_t scan_dta[SCAN_DTA_LEN];
-// ---- additions: prompts
-// ---- additions: lists and listing
-// ---- additions: file list and search
-// Matched files of the last search that got no row of the list: those past
-// the 299 rows, and those whose full path is longer than a row.
-extern int16_t files_unlisted;
-// The space of the files past the 299 rows, each rounded up to whole
-// clusters of overflow_cluster bytes on its own (0: no such files).
-extern uint32_t overflow_space;
-extern int32_t overflow_cluster;
-// ---- additions: selection and removal
-// Marks of rows whose path leaves no room for " ***" in the row (more than
-// 46 characters): kept beside the list by the selection, read by CopyDeMark.
-extern char long_mark[SHOW_ENTRIES];

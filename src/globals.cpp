@@ -87,14 +87,8 @@ const char dos_char[9] = ":\\=;>*.?";
 int16_t fh, fh1;
 int16_t show_num_save;
 
-// ---- additions: editor and mouse
-// ---- additions: drive state and scan
 uint8_t scan_dta[SCAN_DTA_LEN];
-// ---- additions: prompts
-// ---- additions: lists and listing
-// ---- additions: file list and search
 int16_t files_unlisted;
 uint32_t overflow_space;
 int32_t overflow_cluster;
-// ---- additions: selection and removal
 char long_mark[SHOW_ENTRIES];

@@ -56,15 +56,8 @@ bool field_blank(const char* field, int16_t n) {
 
 // drv_path := the drive's letter, a colon, a backslash and "*.*".
 void set_drv_path(int drive) {
-    drv_path[0] = drive_letters[(drive >= 1 && drive <= 26) ? drive - 1 : 2];
+    drv_path[0] = DriveLetter(drive);
     std::strcpy(drv_path + 1, ":\\*.*");
-}
-
-// Reads the current directory of drive into buf (at most 50 bytes); buf
-// keeps its old text when DOS cannot tell it.
-void read_cwd(int drive, char* buf) {
-    char got[PATH_BUF];
-    if (pc::_getdcwd(drive, got, PATH_LEN) != nullptr) std::strcpy(buf, got);
 }
 
 // The current-directory line: erases 39 cells at row 15, column 22 and
@@ -77,7 +70,7 @@ void show_directory(const char* path) {
 
 // Reads the current directory of drive_no into path_hold and shows it.
 void show_drive_directory() {
-    read_cwd(drive_no, path_hold);
+    ReadCurDir(drive_no, path_hold);
     show_directory(path_hold);
 }
 
@@ -122,10 +115,8 @@ bool wait_key(int16_t row, int16_t col) {
         MouseRelease();
         return m2 == 3;
     }
-    int key = pc::getch();
-    if (key == 0) key = pc::getch();
-    ch = static_cast<int16_t>(key);
-    return key == 27;
+    ch = ReadKey();
+    return ch == 27;
 }
 
 // Writes a text at (row, col) in its whole length.
@@ -148,7 +139,7 @@ void trimmed(char* dst, const char* field, int16_t width) {
 bool enter_dir_path() {
     pc::_chdrive(drive_no);
     const bool entered = pc::chdir(dir_path) == 0;
-    read_cwd(drive_no, dir_path);
+    ReadCurDir(drive_no, dir_path);
     show_directory(dir_path);
     return entered;
 }
@@ -187,8 +178,8 @@ void start_up() {
     SetDosEnv();
     dir_change = 0;
 
-    const char* letter = std::strchr(drive_letters, cur_dir[0]);
-    rescan(letter && *letter ? static_cast<int>(letter - drive_letters) + 1 : old_drive);
+    const int16_t start = DriveNumber(cur_dir[0]);
+    rescan(start ? start : old_drive);
     cur_drv_no = static_cast<int16_t>(old_drive);
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     SetDosEnv();
@@ -249,7 +240,7 @@ Step loop_top() {
         dir_change = 0;
     }
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
-    read_cwd(old_drive, cur_dir);
+    ReadCurDir(old_drive, cur_dir, CUR_DIR_READ);
     show_directory(cur_dir);
     return Step::field_reset;
 }
@@ -260,7 +251,7 @@ Step field_reset() {
     if (pc::_dos_dirschanged() != 0) rebuild_list();
     ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);
     clear_lower_window();
-    read_cwd(old_drive, path_hold);
+    ReadCurDir(old_drive, path_hold);
     show_directory(path_hold);
     ClrArea(29, 4, bclr, 76);
     clear_message_lines();
@@ -274,7 +265,7 @@ Step field_reset() {
     dos_func_code[1] = 0;
     put_field(dos_func_code, 3, 77, bclr, 1);
 
-    dr_spec[0] = drive_letters[(cur_drv_no >= 1 && cur_drv_no <= 26) ? cur_drv_no - 1 : 2];
+    dr_spec[0] = DriveLetter(cur_drv_no);
     dr_spec[1] = ':';
     dr_spec[2] = 0;
     put_field(dr_spec, 5, 30, bclr, 2);
@@ -401,11 +392,10 @@ Step function() {
 // Remove Dir and Remove Sub Dir: out of the directory first (to the drive's
 // root), then the confirmation and the removal of dir_path.
 Step remove_directory() {
-    const char root[4] = {drive_letters[(drive_no >= 1 && drive_no <= 26) ? drive_no - 1 : 2], ':',
-                          '\\', 0};
+    const char root[4] = {DriveLetter(drive_no), ':', '\\', 0};
     pc::_chdrive(drive_no);
     pc::chdir(root);
-    read_cwd(drive_no, inkey);
+    ReadCurDir(drive_no, inkey);
     show_directory(inkey);
     clear_lower_window();
     InpMes(20, 0, dir_path);
@@ -689,7 +679,7 @@ Step drive_prompt() {
 
 Step directory_prompt() {
     const char code = dos_func_code[0];
-    if (!(pgdn == 0x51 && code != '0')) {
+    if (!(pgdn == KEY_PGDN && code != '0')) {
         InpDir(search_dir, 12, 13, 49, 0, 6, 30, "Enter Directory, PGDN or ESC", &k);
         clear_message_lines();
         if (cancelled()) return Step::drive_prompt;
@@ -746,7 +736,7 @@ Step level_step() {
     }
     put_field(sub_dir, 7, 30, tclr, 28);
 
-    if (pgdn != 0x51) {
+    if (pgdn != KEY_PGDN) {
         InpDir(sub_dir, 12, 13, 49, 0, 7, 30, "Enter Sub Directory or ESC", &k);
         clear_message_lines();
         if (cancelled()) {
@@ -790,7 +780,7 @@ Step file_name_prompt() {
     put_field(searchfile, 9, 30, bclr, 28);
     show_num = 0;
     env_switch = 0;
-    if (pgdn != 0x51) {
+    if (pgdn != KEY_PGDN) {
         InpFile(searchfile, 12, 13, 49, 0, 9, 30, "Enter From File Name , Wild Cards or ESC");
         ClrArea(12, 13, bclr, 49);
         if (cancelled()) {

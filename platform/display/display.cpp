@@ -20,6 +20,4 @@ Display& active() { return current ? *current : idle; }
 
 void set_active(Display* d) { current = d; }
 
-void catch_up() { active().catch_up(); }
-
 }  // namespace pc::display

@@ -29,7 +29,5 @@ public:
 Display& active();
 // Installs d (not owned); nullptr goes back to the idle display.
 void set_active(Display* d);
-// active().catch_up(), for the service dispatcher.
-void catch_up();
 
 }  // namespace pc::display

@@ -7,14 +7,15 @@
 
 #include "hooks.h"
 #include "input/input.h"
+#include "pc/dos.h"
 #include "video/screentext.h"
 
 namespace pc::display {
 namespace {
 
 [[noreturn]] void stop(int status, const std::string& message) {
-    std::fprintf(stderr, "dirassist: %s\n", message.c_str());
-    std::exit(status);
+    host_note(message.c_str());
+    pc::stop(status);
 }
 
 std::string line_label(const ScriptLine& l) { return "script line " + std::to_string(l.number); }
@@ -103,8 +104,8 @@ void Headless::wait() {
         // into a full buffer and lost, as on the machine, and the script
         // goes on.
         const long total = static_cast<long>(typing_->keys.size()) * typing_->repeat;
-        std::fprintf(stderr, "dirassist: %s: the key buffer is full and not read; %ld keystrokes lost\n",
-                     line_label(*typing_).c_str(), total - typed_);
+        host_note((line_label(*typing_) + ": the key buffer is full and not read; " +
+                   std::to_string(total - typed_) + " keystrokes lost").c_str());
         typing_ = nullptr;
     }
     while (next_ < lines_.size()) {

@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "input/input.h"
-#include "input/sdl_keys.h"
+#include "display/sdl_keys.h"
 
 // SDL and the libraries it brings (X11, Wayland, sound servers: some fifty)
 // are loaded when a window is opened, not when the program starts: a
@@ -134,7 +134,7 @@ namespace {
 
 constexpr uint32_t kBlinkMs = 266;     // text cursor on and off
 constexpr uint32_t kPresentMs = 20;    // during long work, at most this often
-constexpr int kWaitMs = 10;            // one wait for input
+constexpr uint32_t kIdleWaitMs = 500;  // longest wait for input when nothing blinks
 constexpr int kMaxScale = 16;
 constexpr std::size_t kMaxRects = 32;  // more changed bands than this go as one
 
@@ -259,7 +259,7 @@ SDL_Rect draw_view(const hooks::Frame& f, const hooks::TextCursor& cur, const SD
     return SDL_Rect{view.x + x0, view.y + y0, x1 - x0, y1 - y0};
 }
 
-std::unique_ptr<Window> Window::open(std::string* error) {
+std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
     // Without a display server SDL would fall back to drawing off screen; a
     // window nobody can see is no use, so that counts as no display.
     const bool chosen_driver = set(std::getenv("SDL_VIDEODRIVER"));
@@ -291,7 +291,7 @@ std::unique_ptr<Window> Window::open(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window);
-    w->scale_ = parse_scale(std::getenv("DIRASSIST_SCALE"));
+    w->scale_ = parse_scale(s.scale.c_str());
     int n = w->scale_.factor;
     if (w->scale_.kind != Scale::Kind::fixed) {
         SDL_Rect usable{0, 0, input::kMouseWidth, input::kMouseHeight};
@@ -362,7 +362,7 @@ bool Window::handle(const SDL_Event& e) {
     case SDL_QUIT:
         // Closing the window ends the run. Events are only taken at waits and
         // presents, between the program's steps, so no file call is cut short.
-        std::exit(0);
+        stop(0);
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -442,8 +442,13 @@ void Window::wait() {
     check_cursor();
     if (dirty_) present();
     if (got) return;
+    // Sleep until an event comes or the text cursor is due to blink: a
+    // program waiting for a key costs no CPU between the two.
+    const uint32_t now = SDL_GetTicks();
+    const uint32_t until_blink = kBlinkMs - now % kBlinkMs;
+    const uint32_t timeout = hooks::text_cursor().visible ? until_blink : kIdleWaitMs;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kWaitMs)) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout))) {
         handle(e);
         pump();
     }

@@ -61,7 +61,7 @@ class Window final : public Display {
 public:
     // Opens the window; nullptr with *error filled when there is no display
     // server to open it on.
-    static std::unique_ptr<Window> open(std::string* error);
+    static std::unique_ptr<Window> open(std::string* error, const Settings& s = settings());
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

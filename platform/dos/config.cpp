@@ -8,26 +8,21 @@
 
 #include "dos/hostops.h"
 #include "dos/trash.h"
+#include "pc/dos.h"
 
 namespace pc::dos {
 
-namespace {
-std::optional<std::string> variable(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
+ConfigSource config_source(const Settings& s) {
+    ConfigSource c;
+    c.start_dir = s.start_dir;
+    c.drive_vars = s.drives;
+    c.trash = s.trash;
+    c.xdg_config_home = s.xdg_config_home;
+    c.home = s.home;
+    return c;
 }
-}  // namespace
 
-ConfigSource config_source_from_environment() {
-    ConfigSource s;
-    s.start_dir = host::current_dir();
-    for (int i = 0; i < kDrives; ++i)
-        s.drive_vars[i] = variable(("DIRASSIST_DRIVE_" + std::string(1, static_cast<char>('A' + i))).c_str());
-    s.trash = variable("DIRASSIST_TRASH");
-    s.xdg_config_home = variable("XDG_CONFIG_HOME");
-    s.home = variable("HOME");
-    return s;
-}
+ConfigSource config_source_from_environment() { return config_source(settings_from_environment()); }
 
 Config make_config(const ConfigSource& src) {
     Config c;
@@ -52,14 +47,16 @@ Config make_config(const ConfigSource& src) {
     return c;
 }
 
+Config config_from_settings(const Settings& s) { return make_config(config_source(s)); }
+
 Config config_from_environment() { return make_config(config_source_from_environment()); }
 
 std::array<std::string, kDrives> usable_drives(const Config& cfg) {
     std::array<std::string, kDrives> drives = cfg.drives;
     for (int d = 0; d < kDrives; ++d)
         if (!drives[d].empty() && host::within_trash(drives[d])) {
-            std::fprintf(stderr, "dirassist: drive %c: (%s) lies in a trash and is not used\n",
-                         'A' + d, drives[d].c_str());
+            host_note((std::string("drive ") + static_cast<char>('A' + d) + ": (" + drives[d] +
+                       ") lies in a trash and is not used").c_str());
             drives[d].clear();
         }
     return drives;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings.h"
+
 namespace pc::dos {
 
 inline constexpr int kDrives = 26;
@@ -31,6 +33,8 @@ struct ConfigSource {
     std::optional<std::string> trash;                            // DIRASSIST_TRASH
     std::optional<std::string> xdg_config_home, home;
 };
+// The settings' part of it (read once at boot), and the environment's now.
+ConfigSource config_source(const Settings& s);
 ConfigSource config_source_from_environment();
 
 // DIRASSIST_DRIVE_<L> variables; C: is the start directory unless
@@ -39,6 +43,7 @@ ConfigSource config_source_from_environment();
 // "off" (or "0"). The settings directory follows XDG_CONFIG_HOME (when
 // absolute), else HOME.
 Config make_config(const ConfigSource& src);
+Config config_from_settings(const Settings& s);
 Config config_from_environment();
 
 // The drives of a configuration that can be used: a drive mapped into a

@@ -1,11 +1,17 @@
 // int 21h, int 13h and the drive readiness seam, on top of the DOS machine.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "dos/machine.h"
 #include "hooks.h"
 
 namespace pc::hooks {
+
+void install_dos(const Settings& s) {
+    dos::install_machine(std::make_unique<dos::Machine>(dos::config_from_settings(s)));
+}
+void reset_dos() { dos::install_machine(nullptr); }
 
 namespace {
 

@@ -568,7 +568,7 @@ std::string Machine::take_trash_refusal() {
 
 Machine& machine() {
     auto& m = slot();
-    if (!m) m = std::make_unique<Machine>(config_from_environment());
+    if (!m) m = std::make_unique<Machine>(config_from_settings(settings()));
     return *m;
 }
 

@@ -142,7 +142,8 @@ private:
     uint32_t next_search_ = 1;
 };
 
-// The machine of this process, made from the environment on first use.
+// The machine of this process: the one boot() installed, else made from
+// settings() on first use.
 Machine& machine();
 // Replaces it (tests).
 void install_machine(std::unique_ptr<Machine> m);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "display/display.h"
 #include "hooks.h"
 #include "pc/conio.h"
 
@@ -80,6 +79,17 @@ void reset() { dev() = Devices{}; }
 
 }  // namespace pc::input
 
+namespace pc::hooks {
+
+void install_input(const Settings& s) {
+    input::reset();
+    input::set_mouse_present(s.mouse);
+}
+
+void reset_input() { input::reset(); }
+
+}  // namespace pc::hooks
+
 namespace pc {
 
 using input::dev;
@@ -89,7 +99,7 @@ using input::kMouseWidth;
 int kbhit() {
     auto& d = dev();
     if (d.pending_scan >= 0 || !d.keys.empty()) return 1;
-    display::active().wait();
+    hooks::wait_for_input();
     return d.keys.empty() ? 0 : 1;
 }
 
@@ -100,7 +110,7 @@ int getch() {
         d.pending_scan = -1;
         return s;
     }
-    while (d.keys.empty()) display::active().wait();
+    while (d.keys.empty()) hooks::wait_for_input();
     const input::KeyWord k = d.keys.pop();
     if (input::key_char(k) == 0) {
         d.pending_scan = input::key_scan(k);
@@ -123,22 +133,22 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
         m.latched = 0;
         out.x.ax = 0xFFFF;
         out.x.bx = 2;
-        display::active().pointer_changed();
+        hooks::pointer_changed();
         break;
     case 1:  // show
         if (m.counter < 0) ++m.counter;
-        display::active().pointer_changed();
+        hooks::pointer_changed();
         break;
     case 2:  // hide
         if (m.counter > -32768) --m.counter;
-        display::active().pointer_changed();
+        hooks::pointer_changed();
         break;
     case 3: {  // buttons and position
         // A reading that has nothing new to report is a wait for input. A
         // press reported by the last reading although its button was up
         // again (a click between two readings) has news left: that it is
         // over, which the next reading tells without waiting.
-        if (d.events == d.seen && !d.release_due) display::active().wait();
+        if (d.events == d.seen && !d.release_due) hooks::wait_for_input();
         out.x.bx = static_cast<uint16_t>(m.held | m.latched);
         out.x.cx = static_cast<uint16_t>(m.x);
         out.x.dx = static_cast<uint16_t>(m.y);
@@ -150,8 +160,8 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
     case 4:  // set position; the display moves the host pointer along
         m.x = std::clamp<int>(static_cast<int16_t>(in.x.cx), 0, kMouseWidth - 1);
         m.y = std::clamp<int>(static_cast<int16_t>(in.x.dx), 0, kMouseHeight - 1);
-        display::active().pointer_changed();
-        display::active().pointer_set();
+        hooks::pointer_changed();
+        hooks::pointer_set();
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hooks.h"
 #include "pc/dos.h"
 
 namespace pc {
@@ -92,7 +93,7 @@ int flushall() {
 
 void exit(int code) {
     flushall();
-    std::exit(code);
+    stop(code);
 }
 
 }  // namespace pc

@@ -66,14 +66,14 @@ uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
 
 }  // namespace
 
-AdapterKind adapter_kind_from_env() {
-    const char* v = std::getenv("DIRASSIST_ADAPTER");
-    if (!v) return AdapterKind::vga;
-    if (strcasecmp(v, "ega") == 0) return AdapterKind::ega;
-    if (strcasecmp(v, "cga") == 0) return AdapterKind::cga;
-    if (strcasecmp(v, "none") == 0) return AdapterKind::none;
+AdapterKind adapter_kind(const std::string& v) {
+    if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;
+    if (strcasecmp(v.c_str(), "cga") == 0) return AdapterKind::cga;
+    if (strcasecmp(v.c_str(), "none") == 0) return AdapterKind::none;
     return AdapterKind::vga;
 }
+
+AdapterKind adapter_kind_from_env() { return adapter_kind(settings_from_environment().adapter); }
 
 const ModeInfo* mode_info(int number) {
     for (const auto& m : kModes)
@@ -491,13 +491,37 @@ hooks::TextCursor Adapter::text_cursor() const {
     return tc;
 }
 
+namespace {
+
+// Never destroyed at the end of the process: whatever runs last may still
+// draw.
+Adapter*& slot() {
+    static Adapter* a = nullptr;
+    return a;
+}
+
+void install_adapter(AdapterKind kind) {
+    delete slot();
+    slot() = new Adapter(kind);
+    slot()->set_on_change([] { hooks::screen_changed(); });
+}
+
+}  // namespace
+
 Adapter& adapter() {
-    static Adapter* a = [] {
-        auto* p = new Adapter();
-        p->set_on_change([] { hooks::screen_changed(); });
-        return p;
-    }();
-    return *a;
+    if (!slot()) install_adapter(adapter_kind(settings().adapter));
+    return *slot();
 }
 
 }  // namespace pc::video
+
+namespace pc::hooks {
+
+void install_video(const Settings& s) { video::install_adapter(video::adapter_kind(s.adapter)); }
+
+void reset_video() {
+    delete video::slot();
+    video::slot() = nullptr;
+}
+
+}  // namespace pc::hooks

@@ -22,8 +22,10 @@ namespace pc::video {
 
 // Which modes the adapter offers (DIRASSIST_ADAPTER).
 enum class AdapterKind { vga, ega, cga, none };
-// DIRASSIST_ADAPTER=vga|ega|cga|none (case-insensitive); vga when unset or
-// not one of these.
+// The kind a DIRASSIST_ADAPTER setting names: vga|ega|cga|none
+// (case-insensitive); vga when unset or not one of these.
+AdapterKind adapter_kind(const std::string& setting);
+// The same of the environment as it is now.
 AdapterKind adapter_kind_from_env();
 
 struct ModeInfo {
@@ -158,7 +160,8 @@ private:
     std::function<void()> on_change_;
 };
 
-// The adapter of this process, started in the text mode; its changes are
+// The adapter of this process (the one boot() installed, else one of the
+// kind settings() names), started in the text mode; its changes are
 // announced to the display through hooks::screen_changed.
 Adapter& adapter();
 

@@ -1,7 +1,6 @@
-// CopyDeMark: narrows the file list to the rows the selection marked (their
-// text ends in " ***", or long_mark holds the mark of a path too long to
-// take it), in their order, and takes the marks off again so
-// that each row holds its bare path. show_num becomes the index of the last
+// CopyDeMark: narrows the file list to the rows the selection marked
+// (RowMarked), in their order, and takes the marks off again so that each
+// row holds its bare path. show_num becomes the index of the last
 // row kept.
 #include <cstring>
 
@@ -10,24 +9,6 @@
 namespace {
 
 constexpr int16_t kLastRow = SHOW_ENTRIES - 1;
-
-// Length of a row's text without the blanks behind it.
-int16_t text_length(const char* row) {
-    int16_t n = static_cast<int16_t>(strnlen(row, PATH_LEN));
-    while (n > 0 && row[n - 1] == ' ') --n;
-    return n;
-}
-
-// Whether the row's last three characters are exactly "***", or the row's
-// mark is kept beside it.
-bool marked(int16_t r) {
-    if (long_mark[r]) return true;
-    const char* row = showarr[r];
-    const int16_t n = text_length(row);
-    if (n < 3) return false;
-    StrComp(row, "***", static_cast<int16_t>(n - 2), n, 1, 0);
-    return comp_result == 0;
-}
 
 void move_up(int16_t to, int16_t from) {
     std::memcpy(showarr[to], showarr[from], ENTRY_LEN);
@@ -43,7 +24,7 @@ void CopyDeMark() {
     while (show_num >= 0) {
         const int16_t last = show_num < kLastRow ? show_num : kLastRow;
         int16_t r = 0;
-        while (r <= last && marked(r)) ++r;
+        while (r <= last && RowMarked(r)) ++r;
         if (r > last) break;
 
         const int16_t end = show_num + 1 < kLastRow ? static_cast<int16_t>(show_num + 1) : kLastRow;
@@ -64,11 +45,12 @@ void CopyDeMark() {
     int16_t kept = 0;
     for (int16_t r = 0; r <= kLastRow; ++r) {
         char* row = showarr[r];
-        const int16_t n = text_length(row);
+        const int16_t n = RowLength(row);
         if (n == 0) break;
-        // Only a mark is cut: a row that does not end in " ***" (there is
-        // none after the compaction) keeps all of its path.
-        if (n >= 4 && std::memcmp(row + n - 4, " ***", 4) == 0) StrBlank(row, static_cast<int16_t>(n - 3), n);
+        // Only a mark in the row's text is cut: a row marked beside it, or
+        // one not marked at all (there is none after the compaction), keeps
+        // all of its path.
+        if (!long_mark[r] && RowMarked(r)) StrBlank(row, static_cast<int16_t>(n - ROW_MARK_LEN + 1), n);
         int16_t end = 0;
         StrTerm(row, n, &end);
         ++kept;

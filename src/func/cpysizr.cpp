@@ -46,7 +46,7 @@ void CopySizeRebuild(int16_t drive, uint32_t* total) {
         cluster = static_cast<uint16_t>(df.sectors_per_cluster * df.bytes_per_sector);
     } else {
         pc::perror("can't get drive info");
-        if (pc::getch() == 0) pc::getch();
+        ReadKey();
         cluster = drive >= 0 && drive <= 2 ? 1024 : 2048;
     }
 

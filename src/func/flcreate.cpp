@@ -29,7 +29,7 @@ void couldnt_create() {
     put(18, 33, "Couldn't Create");
     put(19, 33, work_str);
     InpMes(23, 0, "Press A Key . . . .");
-    if (pc::getch() == 0) pc::getch();
+    ReadKey();
 }
 }  // namespace
 
@@ -48,13 +48,15 @@ void FileCreate() {
         return;
     } else {
         put(18, 21, "File Already Exists - Overwrite ?\ty or n");
-        ch = static_cast<int16_t>(pc::getch());
+        // The first code decides: an extended key (first code 0) is a yes,
+        // whatever its scan code, which is read with it so that it does not
+        // answer the key wait after "File Created".
+        bool extended = false;
+        const int16_t key = ReadKey(&extended);
+        ch = extended ? 0 : key;
         // ESC says no as well: the answer empties the file, so the key that
         // cancels everywhere else must not mean yes here.
         if (ch == 'n' || ch == 'N' || ch == 27) return;
-        // The first code decides; the rest of an extended key is read too,
-        // so that it does not answer the key wait after "File Created".
-        if (ch == 0) pc::getch();
         // The question goes before the result is written where it stood.
         SetArea(18, 245, 621, 443, bclr);
         if (pc::_dos_creat(work_str, 0, &handle) != 0) {
@@ -68,5 +70,5 @@ void FileCreate() {
     put(18, 35, "File Created");
     put(19, 35, work_str);
     InpMes(23, 0, "Press A Key . . . .");
-    if (pc::getch() == 0) pc::getch();
+    ReadKey();
 }

@@ -25,12 +25,6 @@ const char kQuestion[] = "Directory Not Found - Create ?   Y=Yes  N=No";
 constexpr int16_t kQuestionCol = 19;
 const char kUnable[] = "Unable To Create Directory - Press A Key";
 
-int16_t read_key() {
-    int16_t c = static_cast<int16_t>(pc::getch());
-    if (c == 0) c = static_cast<int16_t>(pc::getch());
-    return c;
-}
-
 // The row below the message holds the question, which reaches further right
 // than the message area: that row is cleared to the question's end at least,
 // frame included, so that no piece of an answer ("No") stays.
@@ -66,7 +60,7 @@ int16_t answer(int16_t msg_row) {
         MouseCursorOff();
         if (m2 != 0) MouseRelease();  // one click, one answer
         if (m2 == 0) {
-            ch = read_key();
+            ch = ReadKey();
             if (ch == 'y' || ch == 'Y') return 'Y';
             if (ch == 'n' || ch == 'N') return 'N';
             return ch;
@@ -74,8 +68,8 @@ int16_t answer(int16_t msg_row) {
         // Both buttons are a cancel everywhere; the question takes a cancel
         // as it takes any other key: it is asked again.
         if (m2 == 3) return 0;
-        const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
-        const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+        int16_t click_row = 0, click_col = 0;
+        CellAt(m4, m3, &click_row, &click_col);
         if (click_row != row) continue;
         if (click_col >= kYesFirst && click_col <= kYesLast) return 'Y';
         if (click_col >= kNoFirst && click_col <= kNoLast) return 'N';
@@ -149,7 +143,7 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
         case Step::Change:
             *result = static_cast<int16_t>(pc::chdir(work_str));
             if (*result == 0) {
-                if (pc::_getdcwd(drive_no, path_hold, PATH_LEN + 1) == nullptr) path_hold[0] = 0;
+                if (!ReadCurDir(drive_no, path_hold)) path_hold[0] = 0;
                 CurDirPrint(path_hold, 15, 22);
                 step = Step::Finish;
             } else {
@@ -190,7 +184,7 @@ void InpDir(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len,
             MouseGetStatus();
             MouseCursorOff();
             if (m2 != 0) MouseRelease();  // one click, one answer
-            if (m2 == 0) ch = read_key();
+            if (m2 == 0) ch = ReadKey();
             blank_field(field, field_row, field_col);
             cut_work(noted);
             step = Step::Edit;  // the messages stay during this edit

@@ -60,8 +60,7 @@ bool mount_request(const char* field) {
     if (m2 != 0) {
         go_on = m2 != 3;
     } else {
-        ch = static_cast<int16_t>(pc::getch());
-        if (ch == 0) ch = static_cast<int16_t>(pc::getch());
+        ch = ReadKey();
         go_on = ch != 27;
     }
     if (go_on) clear_window();
@@ -98,20 +97,14 @@ void InpDrive(char* field, int16_t msg_row, int16_t clear_col, int16_t clear_len
         }
 
         ToUpCase(field);
-        int16_t index = -1;
-        for (int16_t i = 0; i < 26; ++i) {
-            if (drive_letters[i] == field[0]) {
-                index = i;
-                break;
-            }
-        }
-        if (index < 0) continue;  // not a drive letter: edit it again
+        const int16_t number = DriveNumber(field[0]);
+        if (number == 0) continue;  // not a drive letter: edit it again
 
         field[1] = ':';
         show_field(field, field_row, field_col, tclr);
         work_str[0] = 0;
         PathBuild(work_str, field, WORK_LEN);
-        drive_no = static_cast<uint16_t>(index + 1);
+        drive_no = static_cast<uint16_t>(number);
         select_drive(drive_no);
         int16_t retry = 0;
 

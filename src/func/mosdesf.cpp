@@ -6,8 +6,8 @@
 
 void MosDesFind(int16_t y, int16_t x) {
     StrBlank(dos_func_code, 1, 1);
-    const int16_t row = static_cast<int16_t>(y / 16 + 1);
-    const int16_t col = static_cast<int16_t>(x / 8 + 1);
+    int16_t row = 0, col = 0;
+    CellAt(y, x, &row, &col);
     for (int i = 0; i < MENU_ENTRIES; ++i) {
         if (fcol[i] == 0 && frow[i] == 0) break;
         if (frow[i] == row && fcol[i] <= col && col <= fend[i]) {

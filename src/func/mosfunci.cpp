@@ -15,8 +15,7 @@ void MosFuncInput() {
     ilen = 1;
     for (;;) {
         if (pc::kbhit()) {
-            int c = pc::getch();
-            if (c == 0) c = pc::getch();  // extended key: its scan code
+            const int16_t c = ReadKey();
             pc::_displaycursor(0);
             // Key and scan code are compared in one code space, as everywhere
             // the program reads a bare key.

@@ -52,10 +52,9 @@ void RemoveFile() {
     // Whether the change works is not tested: the rows hold full paths.
     pc::_chdrive(fr_drive);
     pc::chdir(work);
-    char cwd[PATH_BUF];
     // The drive's current directory, drive letter first; one that does not
     // fit the field leaves the built path on show.
-    if (pc::_getdcwd(fr_drive, cwd, PATH_LEN + 1)) std::memcpy(work, cwd, sizeof cwd);
+    ReadCurDir(fr_drive, work);
     CurDirPrint(work, 15, 22);
 
     show_list();
@@ -118,8 +117,8 @@ void RemoveFile() {
         MouseCursorOff();
         if (m2 != 0) {
             MouseRelease();
-        } else if (pc::getch() == 0) {
-            pc::getch();
+        } else {
+            ReadKey();
         }
         ClrArea(29, 4, bclr, 74);
     }

@@ -14,12 +14,8 @@ namespace {
 // call, or another drive's) cur_dir becomes the drive's root, so that the
 // shell always has a drive letter and a place to return to.
 void read_cur_dir() {
-    char buf[PATH_BUF];
-    if (pc::_getdcwd(old_drive, buf, PATH_LEN)) {
-        std::memcpy(cur_dir, buf, std::strlen(buf) + 1);
-        return;
-    }
-    const char letter = old_drive >= 1 && old_drive <= 26 ? drive_letters[old_drive - 1] : 0;
+    if (ReadCurDir(old_drive, cur_dir, CUR_DIR_READ)) return;
+    const char letter = DriveLetter(old_drive, 0);
     if (letter && cur_dir[0] == letter && cur_dir[1] == ':' && cur_dir[2] == '\\') return;
     cur_dir[0] = letter ? letter : 'C';
     cur_dir[1] = ':';

@@ -62,8 +62,7 @@ std::size_t dta_name_len(const char* name) {
 // with the terminator); one that does not fit keeps the cur_dir the scan
 // returned to.
 void reread_cur_dir() {
-    char buf[PATH_BUF];
-    if (pc::_getdcwd(old_drive, buf, PATH_LEN)) std::memcpy(cur_dir, buf, std::strlen(buf) + 1);
+    ReadCurDir(old_drive, cur_dir, CUR_DIR_READ);
 }
 
 // Whether the directory at `path` holds a subdirectory of its own (one that
@@ -110,15 +109,7 @@ void report(char letter, bool full, int32_t unwalked, int32_t too_long) {
 
 void SetDosPath(const char* root_pattern) {
     scan_dropped = 0;
-    int16_t drive = -1;
-    if (root_pattern) {
-        for (int16_t i = 0; i < 26; ++i) {
-            if (drive_letters[i] == root_pattern[0]) {
-                drive = i;
-                break;
-            }
-        }
-    }
+    const int16_t drive = root_pattern ? static_cast<int16_t>(DriveNumber(root_pattern[0]) - 1) : -1;
     // Not a drive letter: there is no drive to scan, and the list from the
     // last scan stays as it is.
     if (drive < 0 || root_pattern[1] != ':' || root_pattern[2] != '\\') {

@@ -16,33 +16,12 @@ namespace {
 
 const char kHint[] = "ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn";
 const char kHeader[] = "Files          Size               To Copy Files          Size";
-const char kMark[] = " ***";
-constexpr int16_t kMarkLen = 4;
 
 // The row at index idx, or an empty text for one off the table.
 char* row_at(int idx) {
     static char none[1];
     none[0] = 0;
     return idx >= 0 && idx < SHOW_ENTRIES ? showarr[idx] : none;
-}
-
-// Length of a row's text without the blanks behind it.
-int16_t text_length(const char* text) {
-    int16_t n = static_cast<int16_t>(strnlen(text, PATH_LEN));
-    while (n > 0 && text[n - 1] == ' ') --n;
-    return n;
-}
-
-// A marked row ends in a blank and three stars. File paths hold no '*', so
-// this is the same as ending in a star, and it never takes path characters
-// for a mark. A path too long to take the mark in its row is marked in
-// long_mark instead.
-bool marked(const char* text) {
-    const int16_t n = text_length(text);
-    return n >= kMarkLen && std::memcmp(text + n - kMarkLen, kMark, kMarkLen) == 0;
-}
-bool marked(int idx) {
-    return marked(row_at(idx)) || (idx >= 0 && idx < SHOW_ENTRIES && long_mark[idx]);
 }
 
 // A figure of the totals line: right-justified to 8 characters on row 29
@@ -96,8 +75,8 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             if (idx > show_num || idx >= SHOW_ENTRIES) break;
             if (!long_mark[idx]) continue;
             pc::_settextposition(static_cast<int16_t>(first_row + line),
-                                 static_cast<int16_t>(col1 + text_length(showarr[idx])));
-            WrtStrVarLen(kMark, htclr, page, kMarkLen - 1);
+                                 static_cast<int16_t>(col1 + RowLength(showarr[idx])));
+            WrtStrVarLen(ROW_MARK, htclr, page, ROW_MARK_LEN - 1);
         }
     };
     auto highlight_top = [&]() {
@@ -128,7 +107,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         // texts only.
         if (env_page_num != page_before || *row == first_row) show_long_marks_under_highlight();
         const int16_t n = static_cast<int16_t>(strnlen(left, PATH_LEN));
-        if (text_length(left) > 0) {
+        if (RowLength(left) > 0) {
             int16_t last = 0;
             StrTerm(left, n, &last);
         }
@@ -138,7 +117,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
     auto rewrite_and_total = [&](const char* text, const char* trail = nullptr) {
         pc::_settextposition(*row, *col);
         WrtStrVarLen(text, htclr, page, static_cast<int16_t>(strnlen(text, PATH_LEN) - 1));
-        if (trail) WrtStrVarLen(trail, htclr, page, kMarkLen - 1);
+        if (trail) WrtStrVarLen(trail, htclr, page, ROW_MARK_LEN - 1);
         dir_bytes = static_cast<int32_t>(space > INT32_MAX ? INT32_MAX : space);
         write_figure(52, static_cast<uint32_t>(count));
         write_figure(66, as_figure(space));
@@ -147,35 +126,35 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
     auto mark = [&]() {
         const int idx = current();
         char* text = row_at(idx);
-        const int16_t n = text_length(text);
+        const int16_t n = RowLength(text);
         if (n == 0) return;
         const char* trail = nullptr;
-        if (!marked(idx)) {
+        if (!RowMarked(idx)) {
             int32_t size = 0;
             FileActSize(showsize[idx], &size);
             space += size;
             ++count;
-            if (n > PATH_LEN - kMarkLen) {
+            if (n > PATH_LEN - ROW_MARK_LEN) {
                 // No room for the mark behind the path inside the 50 of the
                 // row; cutting the path would leave it naming another file,
                 // or none. The mark is kept beside the list and shown after
                 // the text.
                 long_mark[idx] = 1;
-                trail = kMark;
+                trail = ROW_MARK;
             } else {
-                std::memcpy(text + n, kMark, kMarkLen);
-                text[n + kMarkLen] = 0;
+                std::memcpy(text + n, ROW_MARK, ROW_MARK_LEN);
+                text[n + ROW_MARK_LEN] = 0;
             }
         } else if (long_mark[idx]) {
-            trail = kMark;
+            trail = ROW_MARK;
         }
         rewrite_and_total(text, trail);
     };
     auto unmark = [&]() {
         const int idx = current();
         char* text = row_at(idx);
-        if (!marked(idx)) return;
-        const int16_t n = text_length(text);
+        if (!RowMarked(idx)) return;
+        const int16_t n = RowLength(text);
         const char* trail = nullptr;
         if (long_mark[idx]) {
             long_mark[idx] = 0;
@@ -183,7 +162,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
         } else {
             // Blanks where the mark was: written again, they wipe it off the
             // screen; the move afterwards cuts them from the row.
-            std::memset(text + n - kMarkLen, ' ', kMarkLen);
+            std::memset(text + n - ROW_MARK_LEN, ' ', ROW_MARK_LEN);
         }
         int32_t size = 0;
         FileActSize(showsize[idx], &size);
@@ -205,8 +184,8 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
 
         if (m2 != 0) {
             if (m2 == 3) break;
-            const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
-            const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
+            int16_t click_row = 0, click_col = 0;
+            CellAt(m4, m3, &click_row, &click_col);
             if (click_row < first_row) {
                 turn_page(-1);
                 continue;
@@ -217,7 +196,7 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             }
             char* clicked = row_at(env_page_num + click_row - first_row);
             const int16_t len = static_cast<int16_t>(strnlen(clicked, PATH_LEN));
-            if (text_length(clicked) == 0 || click_col > col1 + len - 1) continue;
+            if (RowLength(clicked) == 0 || click_col > col1 + len - 1) continue;
             ShowItem(*row, *col, row_at(current()), bclr);
             *row = click_row;
             *col = col1;
@@ -231,13 +210,12 @@ void ShowCopySelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             continue;
         }
 
-        int16_t c = static_cast<int16_t>(pc::getch());
-        if (c == 0) c = static_cast<int16_t>(pc::getch());
+        const int16_t c = ReadKey();
         ch = c;
         if (c == 0x1B) break;
         switch (c) {
-        case 0x51: turn_page(0); break;
-        case 0x49: turn_page(-1); break;
+        case KEY_PGDN: turn_page(0); break;
+        case KEY_PGUP: turn_page(-1); break;
         case 0x48: move(2); break;
         case 0x50: move(3); break;
         case 0x4D: move(4); break;

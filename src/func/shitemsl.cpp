@@ -51,8 +51,8 @@ void ShowItemSelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
                 ilen = 0;
                 break;
             }
-            const int16_t click_col = static_cast<int16_t>(m3 / 8 + 1);
-            const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+            int16_t click_row = 0, click_col = 0;
+            CellAt(m4, m3, &click_row, &click_col);
             if (click_row < first_row) {
                 env_down = -1;
                 EnvPage(first_row, last_row, col1, col2, width);
@@ -78,14 +78,13 @@ void ShowItemSelect(int16_t first_row, int16_t last_row, int16_t col1, int16_t c
             break;
         }
 
-        int16_t c = static_cast<int16_t>(pc::getch());
-        if (c == 0) c = static_cast<int16_t>(pc::getch());
+        const int16_t c = ReadKey();
         ch = c;
-        if (c == 0x51) {
+        if (c == KEY_PGDN) {
             env_down = 0;
             EnvPage(first_row, last_row, col1, col2, width);
             top = true;
-        } else if (c == 0x49) {
+        } else if (c == KEY_PGUP) {
             env_down = -1;
             EnvPage(first_row, last_row, col1, col2, width);
             top = true;

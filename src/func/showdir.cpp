@@ -138,13 +138,12 @@ void ShowDir() {
         if (m2 != 0) MouseRelease();  // one click, one answer
 
         if (m2 == 0) {
-            int c = pc::getch();
-            if (c == 0) c = pc::getch();  // an extended key: its scan code
+            const int16_t c = ReadKey();
             if (c == 0x1B) break;
-            if (c == 0x51) {
+            if (c == KEY_PGDN) {
                 env_down = 0;
                 EnvPage(17, 27, 4, 0, 50);
-            } else if (c == 0x49) {
+            } else if (c == KEY_PGUP) {
                 env_down = -1;
                 EnvPage(17, 27, 4, 0, 50);
             } else if (c == 0x20 || (c >= 0x41 && c <= 0x7A)) {
@@ -153,7 +152,8 @@ void ShowDir() {
             continue;
         }
         if (m2 == 3) break;
-        const int16_t click_row = static_cast<int16_t>(m4 / 16 + 1);
+        int16_t click_row = 0;
+        CellAt(m4, m3, &click_row, nullptr);
         if (click_row < 17) {
             env_down = -1;
             EnvPage(17, 27, 4, 0, 50);

@@ -79,8 +79,8 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
             MouseCursorOff();
             if (m2 != 0) {
                 pc::_displaycursor(0);
-                const int16_t mrow = static_cast<int16_t>(m4 / 16 + 1);
-                const int16_t mcol = static_cast<int16_t>(m3 / 8 + 1);
+                int16_t mrow = 0, mcol = 0;
+                CellAt(m4, m3, &mrow, &mcol);
                 if (m2 == 3) {
                     end = End::cancel;
                 } else if ((m2 == 1 || m2 == 2) && mrow == row && mcol >= col &&
@@ -96,11 +96,10 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
             }
         }
 
-        int key = pc::getch();
+        bool extended = false;
+        const int16_t key = ReadKey(&extended);
         pc::_displaycursor(0);
-        const bool extended = key == 0;
-        if (extended) key = pc::getch();
-        ch = static_cast<int16_t>(key);
+        ch = key;
 
         bool type = false;
         if (!extended) {
@@ -122,9 +121,9 @@ void StrAll(char* work, char* field, int16_t mode, int16_t n, int16_t row, int16
         } else {
             switch (key) {
             case 0x48:  // Up
-            case 0x49:  // PgUp
+            case KEY_PGUP:
             case 0x50:  // Down
-            case 0x51:  // PgDn
+            case KEY_PGDN:
                 end = End::accept;
                 break;
             case 0x47:  // Home

@@ -1,8 +1,6 @@
 // Scripted runs: the headless display feeding a program, in-process and
 // through the program (DIRASSIST_BINARY) with its exit status.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +16,9 @@
 #include "input/input.h"
 #include "pc/conio.h"
 #include "pc/regs.h"
+#include "support/capture.h"
+#include "support/run.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -73,14 +74,14 @@ TEST_F(InProcess, MouseOnlyPollingWithAFullBufferMovesOnAsAKeyboardWould) {
     // buffer, and the click after them is reached.
     auto d = headless("type abcdefghijklmnopqrst\nclick 3 5\n");
     display::set_active(&d);
-    testing::internal::CaptureStderr();
+    support::capture_stderr();
     REGS r{};
     for (int polls = 0; polls < 100; ++polls) {
         r.x.ax = 3;
         int86(0x33, &r, &r);
         if (r.x.bx != 0) break;
     }
-    testing::internal::GetCapturedStderr();
+    support::captured_stderr();
     EXPECT_EQ(r.x.bx, 1);
     EXPECT_EQ(r.x.cx, 36);
     std::string got;
@@ -91,48 +92,21 @@ TEST_F(InProcess, MouseOnlyPollingWithAFullBufferMovesOnAsAKeyboardWould) {
 
 // ---- Through the program -------------------------------------------------
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
+using Outcome = support::Result;
 
 class ProgramRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dirassist-script-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(tmp.made()); }
 
+    // The program in the run's directory (C:), reading the script from there.
     Outcome run(const std::string& script) {
-        const std::string path = dir + "/run.script";
-        std::ofstream(path) << script;
-        const std::string err_path = dir + "/stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(99);
-            const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 2);
-            setenv("DIRASSIST_SCRIPT", "run.script", 1);
-            unsetenv("DIRASSIST_MOUSE");
-            execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
-            _exit(98);
-        }
-        Outcome r;
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = read(err_path);
-        return r;
+        std::ofstream(dir + "/run.script") << script;
+        return support::run({DIRASSIST_BINARY}, {{"DIRASSIST_SCRIPT", "run.script"}}, dir);
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string dir;
+    static std::string read(const std::string& path) { return support::slurp(path); }
+
+    const support::TempDir tmp{"dirassist-script"};
+    const std::string dir = tmp.path();
 };
 
 TEST_F(ProgramRun, KeysAndClicksReachTheProgramAndTheScreenReadsBack) {

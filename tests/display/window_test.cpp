@@ -15,7 +15,7 @@
 #include "hooks.h"
 #include "input/input.h"
 #include "display/xserver.h"
-#include "dos/tree.h"
+#include "support/tree.h"
 #include "support/mouse_call.h"
 #include "pc/conio.h"
 #include "pc/graph.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 

@@ -2,7 +2,7 @@
 // holds a host entry of exactly the typed name, which the cut would miss.
 #include <gtest/gtest.h>
 
-#include "dos/tree.h"
+#include "support/tree.h"
 
 namespace {
 

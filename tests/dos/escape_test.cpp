@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 using dostest::Tree;

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "swap.h"
-#include "tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 using dostest::Swapper;

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 using dostest::Tree;

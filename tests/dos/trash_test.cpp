@@ -23,7 +23,8 @@
 #include <sstream>
 
 #include "pc/dos.h"
-#include "tree.h"
+#include "support/tree.h"
+#include "support/capture.h"
 
 using namespace pc::dos;
 using dostest::Tree;
@@ -34,13 +35,9 @@ namespace {
 class TrashHome : public ::testing::Environment {
 public:
     static const std::string& dir() {
-        static const std::string d = [] {
-            char tmpl[] = "/tmp/dostrash-XXXXXX";
-            char* p = ::mkdtemp(tmpl);
-            if (!p) std::abort();
-            return std::string(p);
-        }();
-        return d;
+        static const support::TempDir d("dostrash");
+        if (!d.made()) std::abort();
+        return d.path();
     }
     static std::string home() { return dir() + "/home"; }
     // XDG_DATA_HOME away from ~/.local/share: the trash must follow it.
@@ -351,9 +348,9 @@ TEST_F(Trash, ADirectoryInATrashIsNeverADrive) {
     cfg.drives[4] = TrashHome::trash() + "/files";
     cfg.drives[5] = t.path("vol/.Trash-1000/files");
     cfg.start_dir = t.path("plain");
-    testing::internal::CaptureStderr();
+    support::capture_stderr();
     pc::dos::Machine m(cfg);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = support::captured_stderr();
     EXPECT_TRUE(m.mapped(2));
     for (int d : {3, 4, 5}) EXPECT_FALSE(m.mapped(d)) << static_cast<char>('A' + d);
     EXPECT_NE(err.find("drive D: ("), std::string::npos) << err;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "tree.h"
+#include "support/tree.h"
 
 using namespace pc::dos;
 using dostest::Tree;

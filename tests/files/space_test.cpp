@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ TEST_F(Space, AnUnreadableDriveIsReportedAndGetsTheAssumedCluster) {
         SCOPED_TRACE(c.drive);
         // An extended key: both its codes are read, nothing is left over.
         s.then(progtest::key(progtest::keys::F1)).then(progtest::type("x"));
-        testing::internal::CaptureStderr();
+        support::capture_stderr();
         uint32_t total = 0;
         CopySizeRebuild(c.drive, &total);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = support::captured_stderr();
         EXPECT_EQ(total, c.want);
         EXPECT_NE(err.find("can't get drive info: "), std::string::npos) << err;
         EXPECT_EQ(s.feed().waits(), c.drive == 2 ? 1 : 3);

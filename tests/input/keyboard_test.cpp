@@ -7,7 +7,7 @@
 
 #include "display/display.h"
 #include "input/input.h"
-#include "input/sdl_keys.h"
+#include "display/sdl_keys.h"
 #include "pc/conio.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/lists.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ struct Picker {
         for (const auto& d : kTopDirs) screen.session.tree().dir("c/" + d);
         dos_dir[0] = 0;
         SetDosEnv();
-        ::testing::internal::CaptureStderr();
+        support::capture_stderr();
         SetDosPath("C:\\*.*");
-        ::testing::internal::GetCapturedStderr();
+        support::captured_stderr();
     }
     Session& session() { return screen.session; }
     // As the shell starts the selection: the list built, its first page

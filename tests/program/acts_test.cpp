@@ -14,6 +14,7 @@
 #include <string>
 
 #include "program/run.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -234,10 +235,11 @@ TEST(Acts, AColourFileThatCannotBeReadEndsWithStatusOneAndTheReadsError) {
 TEST(Acts, FilesNoTrashTakesAreExplainedOnceOnTheStandardError) {
     // tmpfs has no trash.
     struct ::statfs sf {};
-    char tmpl[] = "/dev/shm/dirassist-acts-XXXXXX";
-    if (::statfs("/dev/shm", &sf) != 0 || sf.f_type != TMPFS_MAGIC || !::mkdtemp(tmpl))
+    if (::statfs("/dev/shm", &sf) != 0 || sf.f_type != TMPFS_MAGIC)
         GTEST_SKIP() << "no tmpfs at /dev/shm to hold a drive without a trash";
-    const std::string d = tmpl;
+    const support::TempDir shm("dirassist-acts", "/dev/shm");
+    if (!shm.made()) GTEST_SKIP() << "no tmpfs at /dev/shm to hold a drive without a trash";
+    const std::string d = shm.path();
     std::ofstream(d + "/X.TXT") << "x";
     std::ofstream(d + "/Y.TXT") << "y";
     Program p;

@@ -3,19 +3,17 @@
 // reads the script, and leaves its exit report (drive, directory, mode and
 // screen at the end) to be checked.
 #pragma once
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "dos/tree.h"
+#include "support/run.h"
+#include "support/tree.h"
 
 namespace runtest {
 
@@ -65,33 +63,15 @@ public:
         const std::string work = tree_.path("run");
         tree_.dir("run");
         std::ofstream(work + "/script") << script;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(tree_.path(start).c_str()) != 0) _exit(99);
-            const int fd = open((work + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 2);
-            const int null_fd = open("/dev/null", O_RDONLY);
-            dup2(null_fd, 0);
-            unsetenv("DIRASSIST_MOUSE");
-            unsetenv("DIRASSIST_ADAPTER");
-            unsetenv("COMSPEC");
-            unsetenv("XDG_DATA_HOME");
-            unsetenv("XDG_CONFIG_HOME");
-            unsetenv("DIRASSIST_TRASH");
-            setenv("DIRASSIST_SCRIPT", (work + "/script").c_str(), 1);
-            setenv("DIRASSIST_EXIT_REPORT", (work + "/report").c_str(), 1);
-            for (const auto& [k, v] : env_) setenv(k.c_str(), v.c_str(), 1);
-            if (uid_ != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 ||
-                                                   setgid(gid_) != 0 || setuid(uid_) != 0))
-                _exit(97);
-            execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
-            _exit(98);
-        }
+        support::Env env(env_.begin(), env_.end());
+        env.emplace("DIRASSIST_SCRIPT", work + "/script");
+        env.emplace("DIRASSIST_EXIT_REPORT", work + "/report");
+        std::optional<support::User> user;
+        if (uid_ != static_cast<uid_t>(-1)) user = support::User{uid_, gid_};
+        const support::Result got = support::run({DIRASSIST_BINARY}, env, tree_.path(start), user);
         Outcome r;
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = tree_.read("run/stderr");
+        r.status = got.status;
+        r.err = got.err;
         r.report = tree_.read("run/report");
         std::remove((work + "/report").c_str());
         return r;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ protected:
         SetDosEnv();
     }
     void scan(const char* root_pattern = "C:\\*.*") {
-        ::testing::internal::CaptureStderr();
+        support::capture_stderr();
         SetDosPath(root_pattern);
-        note = ::testing::internal::GetCapturedStderr();
+        note = support::captured_stderr();
     }
     Session s;
     std::string note;

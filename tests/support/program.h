@@ -15,9 +15,11 @@
 #include "dirassist.h"
 #include "display/display.h"
 #include "dos/machine.h"
-#include "dos/tree.h"
+#include "hooks.h"
+#include "support/tree.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "support/globals.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
 
@@ -105,19 +107,11 @@ private:
 class Session {
 public:
     explicit Session(bool with_mouse = true, const std::string& start = "c") {
-        pc::input::reset();
+        pc::reset_for_tests();
         pc::input::set_mouse_present(with_mouse);
         pc::dos::install_machine(dostest::machine_for(tree_, start));
         pc::display::set_active(&feed_);
-        pc::video::adapter().set_mode(18);
-        SetFactors();
-        page = 0;
-        SetColourRoles();
-        lchr = lchr_sv = 28;
-        blkchr = ' ';
-        mos_sup = 'Y';
-        mosyn[0] = with_mouse ? 'Y' : 'N';
-        mosyn[1] = 0;
+        reset_globals(with_mouse);
     }
     ~Session() { pc::display::set_active(nullptr); }
     Session(const Session&) = delete;

@@ -9,6 +9,7 @@
 #include "pc/regs.h"
 #include "video/font.h"
 #include "video_test_util.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -196,9 +197,9 @@ TEST(Console, WritesAtTheCursorCopiesToStderrAndClears) {
     Adapter a(AdapterKind::vga);
     a.set_mode(18);
     gotoxy(a, 10, 2);
-    testing::internal::CaptureStderr();
+    support::capture_stderr();
     a.console_write("Hi\nX", 4);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Hi\nX");
+    EXPECT_EQ(support::captured_stderr(), "Hi\nX");
     expect_cell(a, 10, 2, 'H', 7, 0);
     expect_cell(a, 11, 2, 'i', 7, 0);
     expect_cell(a, 0, 3, 'X', 7, 0);  // LF also returned the carriage

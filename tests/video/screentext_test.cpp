@@ -16,6 +16,8 @@
 #include "video/dump.h"
 #include "video/screentext.h"
 #include "video_test_util.h"
+#include "support/capture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -113,9 +115,9 @@ TEST(ScreenText, BlanksUnreadableCellsAndOtherCodePages) {
 
 TEST(ScreenText, TheDisplaysHookReadsTheProcessScreen) {
     pc::_setvideomode(pc::_VRES16COLOR);
-    testing::internal::CaptureStderr();
+    support::capture_stderr();
     pc::hooks::console_write("C:\\>", 4);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "C:\\>");
+    EXPECT_EQ(support::captured_stderr(), "C:\\>");
     auto lines = pc::hooks::screen_text();
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[0], "C:\\>");
@@ -172,13 +174,9 @@ TEST(TextCursor, ShapeIsKeptAndReturned) {
 
 class Dumps : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/video_dumps_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    void SetUp() override { ASSERT_TRUE(tmp.made()); }
+    const support::TempDir tmp{"video_dumps"};
+    const std::string dir = tmp.path();
 };
 
 TEST_F(Dumps, PngHoldsThePaletteColoursAndPixelsTheIndices) {

@@ -9,8 +9,10 @@
 #include "pc/regs.h"
 
 namespace pc {
-// Brings the machine up before the program's first step: picks the display
-// (window or script), and stops the process with a message when it cannot
-// (status 2). Call it first thing in main.
+// Brings the machine up before the program's first step: reads the settings
+// from the environment once, installs each part from them (the keyboard and
+// mouse, the adapter, the display: window, terminal or script, the DOS
+// machine), and stops the process with a message when the display cannot be
+// opened (status 2). Call it first thing in main.
 void boot();
 }  // namespace pc

@@ -1,5 +1,5 @@
-// A fresh temporary directory tree for the DOS tests, removed afterwards,
-// and a DOS machine whose drives map into it.
+// A fresh temporary directory tree for the tests, removed afterwards, and a
+// DOS machine whose drives map into it.
 #pragma once
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dos/machine.h"
+#include "support/tempdir.h"
 
 namespace dostest {
 
@@ -22,18 +23,8 @@ namespace fs = std::filesystem;
 
 class Tree {
 public:
-    Tree() {
-        char tmpl[] = "/tmp/dostest-XXXXXX";
-        char* p = ::mkdtemp(tmpl);
-        if (!p) std::abort();
-        root_ = p;
-    }
-    ~Tree() {
-        std::error_code ec;
-        // Make everything removable again (tests take write permission away).
-        for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it); it.increment(ec))
-            if (!it->is_symlink()) ::chmod(it->path().c_str(), 0755);
-        fs::remove_all(root_, ec);
+    Tree() : dir_("dostest"), root_(dir_.path()) {
+        if (!dir_.made()) std::abort();
     }
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
@@ -83,6 +74,7 @@ public:
     }
 
 private:
+    support::TempDir dir_;
     std::string root_;
 };
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "video/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "hooks.h"
 #include "pc/dos.h"
-#include "tree.h"
+#include "support/tree.h"
 
 using dostest::Tree;
 

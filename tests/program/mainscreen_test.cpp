@@ -12,6 +12,7 @@
 #include "pc/graph.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ std::string row(const std::string& inner = "") {
 class MainScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStderr();
+        support::capture_stderr();
         main_screen();
     }
     void TearDown() override {
         _setvideomode(_DEFAULTMODE);
-        testing::internal::GetCapturedStderr();
+        support::captured_stderr();
     }
     // Rows 1 to 16 as drawn by main_screen(), the rest empty.
     std::vector<std::string> drawn() const {

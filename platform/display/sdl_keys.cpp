@@ -1,4 +1,4 @@
-#include "input/sdl_keys.h"
+#include "display/sdl_keys.h"
 
 namespace pc::input {
 

@@ -1,0 +1,154 @@
+// Bringing the machine up and down: the settings read once, each part
+// installed from them (the keyboard and mouse, the adapter, the display the
+// run is shown on, the DOS machine), and the one way out of the process.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "display/display.h"
+#include "display/headless.h"
+#include "display/script.h"
+#include "display/terminal.h"
+#include "display/window.h"
+#include "hooks.h"
+#include "input/input.h"
+#include "pc/pc.h"
+#include "video/adapter.h"
+
+namespace pc::hooks {
+void screen_changed() { display::active().screen_changed(); }
+void wait_for_input() { display::active().wait(); }
+void pointer_changed() { display::active().pointer_changed(); }
+void pointer_set() { display::active().pointer_set(); }
+void catch_up() { display::active().catch_up(); }
+}  // namespace pc::hooks
+
+namespace pc {
+namespace {
+
+bool booted = false;
+display::Display* opened = nullptr;
+
+// DIRASSIST_EXIT_REPORT=FILE: when the run ends, FILE receives the state a
+// user would find at the DOS prompt afterwards: the current drive and
+// directory, the video mode and the screen read back as text.
+std::string exit_report_path;
+
+[[noreturn]] void fail(const std::string& message) {
+    host_note(message.c_str());
+    stop(display::kStatusBadScript);
+}
+
+std::string current_dir() {
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size())) return ".";
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+void write_exit_report() {
+    std::ofstream out(exit_report_path, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    char cwd[80] = "";
+    if (!_getdcwd(0, cwd, sizeof cwd)) std::strcpy(cwd, "?");
+    out << "drive " << static_cast<char>('A' + _getdrive() - 1) << ":\n";
+    out << "directory " << cwd << "\n";
+    out << "mode " << video::adapter().mode().number << "\n";
+    out << "screen\n";
+    for (const std::string& line : hooks::screen_text()) out << line << "\n";
+}
+
+display::Display* open_script(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) fail("cannot read the script " + file + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = display::parse_script(text.str(), current_dir());
+    if (parsed.error)
+        fail("script " + file + ", line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
+    return new display::Headless(std::move(parsed.lines));
+}
+
+// DIRASSIST_DISPLAY=window|terminal picks the display; without it the
+// window when a display server answers, else the terminal when standard
+// input and output are one.
+display::Display* open_display(const Settings& s) {
+    const std::string& choice = s.display;
+    const bool chosen = !choice.empty();
+    std::string window_error, terminal_error;
+    if (!chosen || strcasecmp(choice.c_str(), "window") == 0) {
+        if (auto w = display::Window::open(&window_error, s)) return w.release();
+        if (chosen) fail("no display server reachable to open the window (" + window_error + ")");
+    }
+    if (!chosen || strcasecmp(choice.c_str(), "terminal") == 0) {
+        if (auto t = display::Terminal::open(&terminal_error)) return t.release();
+        if (chosen) fail("cannot show the screen in the terminal (" + terminal_error + ")");
+    }
+    if (chosen) fail("DIRASSIST_DISPLAY=" + choice + " is neither window nor terminal");
+    fail("no display server reachable to open the window (" + window_error +
+         ") and no terminal to show the screen in (" + terminal_error +
+         "): run it in a terminal, or from a script with DIRASSIST_SCRIPT=FILE");
+}
+
+}  // namespace
+
+namespace hooks {
+
+void install_display(const Settings& s) {
+    reset_display();
+    opened = s.script.empty() ? open_display(s) : open_script(s.script);
+    display::set_active(opened);
+    exit_report_path = s.exit_report;
+}
+
+void reset_display() {
+    display::Display* d = opened;
+    opened = nullptr;
+    exit_report_path.clear();
+    display::set_active(nullptr);
+    delete d;
+}
+
+}  // namespace hooks
+
+void boot() {
+    if (booted) return;
+    booted = true;
+    const Settings& s = install_settings(settings_from_environment());
+    hooks::install_input(s);
+    hooks::install_video(s);
+    hooks::install_display(s);
+    hooks::install_dos(s);
+}
+
+void stop(int status) {
+    // Once: a part that fails while the report is written or the display
+    // closes ends the process at once.
+    static bool stopping = false;
+    if (!stopping) {
+        stopping = true;
+        if (!exit_report_path.empty()) write_exit_report();
+        hooks::reset_display();
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    std::exit(status);
+}
+
+void reset_for_tests() {
+    hooks::reset_display();
+    hooks::reset_dos();
+    hooks::reset_video();
+    hooks::reset_input();
+    reset_settings();
+    booted = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,606 @@
+#include "display/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "hooks.h"
+#include "input/input.h"
+#include "input/terminal_keys.h"
+#include "video/adapter.h"
+
+namespace pc::display {
+namespace {
+
+constexpr int64_t kDrawMs = 20;   // during long work, at most this often
+constexpr int kEscDelayMs = 25;   // ESC alone or the start of a key's sequence
+constexpr int kChordMs = 40;      // a second button after the first, to count as both
+
+int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- signals ---------------------------------------------------------------
+// The handlers only note the signal and wake the wait through a pipe; the
+// terminal is restored (or redrawn) by the display at its next wait, drawing
+// or DOS call, between the program's steps. SIGABRT (a failed check, the
+// sanitizers' reports) cannot wait for that and restores at once.
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t ending_signal = 0;
+volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t resize_requested = 0;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGABRT};
+struct sigaction saved_actions[NSIG];
+
+void restore_terminal_now();
+
+void on_signal(int sig) {
+    const int saved_errno = errno;
+    if (sig == SIGABRT) {
+        restore_terminal_now();
+        ::signal(SIGABRT, SIG_DFL);
+        ::raise(SIGABRT);
+    } else if (sig == SIGWINCH || sig == SIGCONT) {
+        resize_requested = 1;
+    } else if (sig == SIGTSTP) {
+        stop_requested = 1;
+    } else if (!ending_signal) {
+        ending_signal = sig;
+    }
+    if (wake_pipe[1] >= 0) {
+        const char b = 0;
+        [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &b, 1);
+    }
+    errno = saved_errno;
+}
+
+void install_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kEndSignals) sigaction(s, &sa, &saved_actions[s]);
+    for (int s : kOtherSignals) sigaction(s, &sa, &saved_actions[s]);
+    // A signal the run was started with ignored (a job in the background,
+    // nohup) stays ignored.
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP})
+        if (saved_actions[s].sa_handler == SIG_IGN) sigaction(s, &saved_actions[s], nullptr);
+}
+
+void restore_handlers() {
+    for (int s : kEndSignals) sigaction(s, &saved_actions[s], nullptr);
+    for (int s : kOtherSignals) sigaction(s, &saved_actions[s], nullptr);
+}
+
+// ---- standard error, kept aside while the terminal shows the screen ---------
+int saved_stderr = -1;
+int kept_stderr = -1;
+
+void keep_stderr() {
+    if (!::isatty(STDERR_FILENO)) return;
+    kept_stderr = ::memfd_create("dirassist-stderr", MFD_CLOEXEC);
+    if (kept_stderr < 0) return;
+    saved_stderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_stderr < 0 || ::dup2(kept_stderr, STDERR_FILENO) < 0) {
+        ::close(kept_stderr);
+        kept_stderr = -1;
+    }
+}
+
+// Puts standard error back and writes out what was kept.
+void release_stderr() {
+    if (kept_stderr < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_stderr, STDERR_FILENO);
+    ::close(saved_stderr);
+    char buf[4096];
+    ::lseek(kept_stderr, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(kept_stderr, buf, sizeof buf)) > 0;)
+        if (::write(STDERR_FILENO, buf, static_cast<size_t>(n)) < 0) break;
+    ::close(kept_stderr);
+    kept_stderr = saved_stderr = -1;
+}
+
+bool curses_on = false;
+
+// Mouse reports. ncurses knows from the terminal type how a report starts
+// (its kmous: "\e[<" for SGR reports, "\e[M" for the older X10 form) and
+// returns KEY_MOUSE for that start; the report's fields that follow are read
+// here. ncurses' own mouse layer is not used: of several reports that reach
+// it in one read (both buttons pressed at once, a click while the program
+// is busy) it keeps only the last.
+enum class MouseForm { none, sgr, x10 };
+MouseForm mouse_form = MouseForm::none;
+
+void write_all(const char* s) {
+    for (size_t n = std::strlen(s); n > 0;) {
+        const ssize_t w = ::write(STDOUT_FILENO, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void mouse_reports(bool on) {
+    if (mouse_form == MouseForm::sgr) write_all(on ? "\033[?1000h\033[?1006h" : "\033[?1006l\033[?1000l");
+    else if (mouse_form == MouseForm::x10) write_all(on ? "\033[?1000h" : "\033[?1000l");
+}
+
+void restore_terminal_now() {
+    if (curses_on) {
+        mouse_reports(false);
+        ::endwin();
+        curses_on = false;
+    }
+    release_stderr();
+}
+
+[[noreturn]] void end_by_signal(int sig) {
+    restore_terminal_now();
+    restore_handlers();
+    ::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+const cchar_t* line_char(Line l) {
+    switch (l) {
+    case Line::horizontal: return WACS_HLINE;
+    case Line::vertical: return WACS_VLINE;
+    case Line::down_right: return WACS_ULCORNER;
+    case Line::down_left: return WACS_URCORNER;
+    case Line::up_right: return WACS_LLCORNER;
+    case Line::up_left: return WACS_LRCORNER;
+    case Line::tee_right: return WACS_LTEE;
+    case Line::tee_left: return WACS_RTEE;
+    case Line::tee_down: return WACS_TTEE;
+    case Line::tee_up: return WACS_BTEE;
+    case Line::cross: return WACS_PLUS;
+    default: return nullptr;
+    }
+}
+
+// The pointer's cell: its colours exchanged (a cell of one colour gets the
+// opposite colour, so the pointer shows everywhere).
+CellLook inverted(CellLook l) {
+    const uint32_t fg = l.fg;
+    l.fg = l.bg;
+    l.bg = fg != l.bg ? fg : l.bg ^ 0xFFFFFFu;
+    return l;
+}
+
+}  // namespace
+
+std::string too_small_line(int need_cols, int need_rows, int cols, int rows) {
+    return "Terminal too small: needs " + std::to_string(need_cols) + " x " + std::to_string(need_rows) +
+           ", is " + std::to_string(cols) + " x " + std::to_string(rows) + " - please enlarge it";
+}
+
+std::unique_ptr<Terminal> Terminal::open(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+        return fail("standard input and output are not a terminal");
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return fail("TERM is not set");
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(std::string("no pipe: ") + std::strerror(errno));
+    // ncurses reads and writes characters in the locale's encoding; only
+    // the character type is taken from the environment, so numbers and
+    // everything else the program formats stay as they are.
+    std::setlocale(LC_CTYPE, "");
+    std::unique_ptr<Terminal> t(new Terminal);
+    // Installed first, so ncurses leaves these signals to us.
+    install_handlers();
+    t->screen_ = ::newterm(nullptr, stdout, stdin);
+    if (!t->screen_) {
+        restore_handlers();
+        return fail(std::string("the terminal type ") + term + " is not known");
+    }
+    curses_on = true;
+    if (!::tigetstr("cup") || ::tigetstr("cup") == reinterpret_cast<char*>(-1)) {
+        ::endwin();
+        curses_on = false;
+        ::delscreen(t->screen_);
+        t->screen_ = nullptr;
+        restore_handlers();
+        return fail(std::string("the terminal ") + term + " cannot place the cursor");
+    }
+    // cbreak, not raw: the program's keys do not include Ctrl+C, Ctrl+Z or
+    // Ctrl+\, so they stay the terminal's signals (the run ends or stops).
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::keypad(stdscr, TRUE);
+    ::nodelay(stdscr, TRUE);
+    ::set_escdelay(kEscDelayMs);
+    ::curs_set(0);
+    if (::has_colors()) {
+        ::start_color();
+        if (::tigetflag("RGB") > 0 && COLORS >= 0x1000000) t->depth_ = Depth::direct;
+        else if (COLORS >= 256) t->depth_ = Depth::palette256;
+        else if (COLORS >= 16) t->depth_ = Depth::basic16;
+        else if (COLORS >= 8) t->depth_ = Depth::basic8;
+    }
+    if (input::mouse().present) {
+        const char* kmous = ::tigetstr("kmous");
+        if (kmous && kmous != reinterpret_cast<char*>(-1)) {
+            if (std::strcmp(kmous, "\033[<") == 0) mouse_form = MouseForm::sgr;
+            else if (std::strcmp(kmous, "\033[M") == 0) mouse_form = MouseForm::x10;
+        }
+        mouse_reports(true);
+    }
+    keep_stderr();
+    t->draw();
+    return t;
+}
+
+Terminal::~Terminal() {
+    restore_terminal_now();
+    if (screen_) ::delscreen(screen_);
+    restore_handlers();
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+int Terminal::colour_pair(uint32_t fg, uint32_t bg, bool* bold) {
+    *bold = false;
+    auto number = [&](uint32_t rgb, bool is_fg) -> int {
+        switch (depth_) {
+        // Numbers below 8 are the terminal's own eight colours, not RGB;
+        // the darkest blues one step up look the same.
+        case Depth::direct: return rgb < 8 ? static_cast<int>(rgb | 0x000100u) : static_cast<int>(rgb);
+        case Depth::palette256: return nearest_256(rgb);
+        case Depth::basic16: return nearest_16(rgb);
+        case Depth::basic8: {
+            const int n = nearest_16(rgb);
+            if (is_fg && n >= 8) *bold = true;
+            return n & 7;
+        }
+        default: return -1;
+        }
+    };
+    if (depth_ == Depth::mono) return 0;
+    const int f = number(fg, true), b = number(bg, false);
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(b);
+    for (const auto& [k, p] : pairs_)
+        if (k == key) return p;
+    const int p = ::alloc_pair(f, b);
+    if (p < 0) return 0;
+    if (pairs_.size() >= 4096) pairs_.clear();
+    pairs_.emplace_back(key, p);
+    return p;
+}
+
+void Terminal::draw_cell(int col, int row, const CellLook& look) {
+    bool bold = false;
+    int pair = colour_pair(look.fg, look.bg, &bold);
+    attr_t attrs = bold ? A_BOLD : A_NORMAL;
+    wchar_t text[CCHARW_MAX] = {static_cast<wchar_t>(look.ch == 0 ? U' ' : look.ch), 0};
+    if (const cchar_t* lc = line_char(look.line)) {
+        attr_t la = 0;
+        short lp = 0;
+        ::getcchar(lc, text, &la, &lp, nullptr);
+        attrs |= la & ~A_COLOR;
+    }
+    cchar_t cc;
+    ::setcchar(&cc, text, attrs, static_cast<short>(std::min(pair, 32767)), &pair);
+    ::mvwadd_wch(stdscr, row, col, &cc);
+}
+
+void Terminal::full_redraw() {
+    redraw_all_ = true;
+    dirty_ = true;
+    ::clearok(curscr, TRUE);
+}
+
+void Terminal::draw() {
+    last_draw_ms_ = now_ms();
+    const video::Adapter& a = video::adapter();
+    const video::ModeInfo& mode = a.mode();
+    const int need_cols = mode.cols, need_rows = mode.rows;
+
+    if (COLS < need_cols || LINES < need_rows) {
+        const std::string line = too_small_line(need_cols, need_rows, COLS, LINES);
+        if (!too_small_ || redraw_all_ || line != too_small_shown_) {
+            ::werase(stdscr);
+            ::mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
+            ::curs_set(0);
+            ::wrefresh(stdscr);
+            too_small_shown_ = line;
+        }
+        too_small_ = true;
+        redraw_all_ = false;
+        return;
+    }
+    if (too_small_) {
+        too_small_ = false;
+        full_redraw();
+    }
+
+    const hooks::Frame f = hooks::frame();
+    const int n = need_cols * need_rows;
+    const bool resized = need_cols != cols_ || need_rows != rows_ || f.width != width_ ||
+                         f.height != height_ || mode.cell_height != cell_h_;
+    if (resized) {
+        cols_ = need_cols;
+        rows_ = need_rows;
+        width_ = f.width;
+        height_ = f.height;
+        cell_h_ = mode.cell_height;
+        looks_.assign(n, CellLook{});
+        pixels_.assign(f.pixels, f.pixels + static_cast<size_t>(f.width) * f.height);
+        full_redraw();
+    }
+    if (redraw_all_) {
+        ::werase(stdscr);
+        shown_.assign(n, CellLook{});
+        shown_valid_.assign(n, false);
+    }
+    if (dirty_ || redraw_all_) {
+        const bool all = redraw_all_ || f.rgb != rgb_;
+        rgb_ = f.rgb;
+        // Cells whose pixels changed, and their neighbours: a line's ends
+        // are read from the pixels next to the cell.
+        std::vector<bool> recompute(n, all);
+        if (!all) {
+            for (int r = 0; r < rows_; ++r)
+                for (int c = 0; c < cols_; ++c) {
+                    bool changed = false;
+                    for (int y = r * cell_h_; y < (r + 1) * cell_h_ && y < height_ && !changed; ++y) {
+                        const size_t off = static_cast<size_t>(y) * width_ + c * 8;
+                        changed = std::memcmp(f.pixels + off, pixels_.data() + off, 8) != 0;
+                    }
+                    if (!changed) continue;
+                    for (int dr = -1; dr <= 1; ++dr)
+                        for (int dc = -1; dc <= 1; ++dc) {
+                            const int rr = r + dr, cc = c + dc;
+                            if (rr >= 0 && rr < rows_ && cc >= 0 && cc < cols_) recompute[rr * cols_ + cc] = true;
+                        }
+                }
+        }
+        std::memcpy(pixels_.data(), f.pixels, pixels_.size());
+        for (int i = 0; i < n; ++i)
+            if (recompute[i]) looks_[i] = look_at(a, rgb_, i % cols_, i / cols_);
+    }
+    redraw_all_ = false;
+    dirty_ = false;
+
+    int pointer = -1;
+    if (const input::MouseState& m = input::mouse(); m.visible() && width_ > 0 && height_ > 0) {
+        const int px = m.x * width_ / input::kMouseWidth, py = m.y * height_ / input::kMouseHeight;
+        pointer = std::min(py / cell_h_, rows_ - 1) * cols_ + std::min(px / 8, cols_ - 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        const CellLook look = i == pointer ? inverted(looks_[i]) : looks_[i];
+        if (shown_valid_[i] && shown_[i] == look) continue;
+        draw_cell(i % cols_, i / cols_, look);
+        shown_[i] = look;
+        shown_valid_[i] = true;
+    }
+    const hooks::TextCursor cur = hooks::text_cursor();
+    if (cur.visible && cur.x >= 0 && cur.y >= 0 && cur.x / 8 < cols_ && cur.y / cell_h_ < rows_) {
+        ::wmove(stdscr, cur.y / cell_h_, cur.x / 8);
+        ::curs_set(1);
+    } else {
+        ::curs_set(0);
+    }
+    ::wrefresh(stdscr);
+}
+
+void Terminal::screen_changed() {
+    dirty_ = true;
+    if (now_ms() - last_draw_ms_ >= kDrawMs) {
+        handle_signals();
+        draw();
+    }
+}
+
+void Terminal::catch_up() {
+    handle_signals();
+    if (dirty_ && now_ms() - last_draw_ms_ >= kDrawMs) draw();
+}
+
+void Terminal::pointer_changed() { dirty_ = true; }
+
+// ---- input -----------------------------------------------------------------
+
+// The next character of a mouse report; -1 when none follows (a report
+// that arrives in pieces gets a short wait for the rest).
+int Terminal::report_char() {
+    for (int tries = 0; tries < 2; ++tries) {
+        wint_t c = 0;
+        const int r = ::wget_wch(stdscr, &c);
+        if (r == OK) return static_cast<int>(c);
+        if (r == KEY_CODE_YES) return -1;
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        ::poll(&fd, 1, kEscDelayMs);
+    }
+    return -1;
+}
+
+// The rest of a mouse report after its start: SGR "b;x;yM" (press) or
+// "b;x;ym" (release), 1-based cells; X10 three bytes b, x, y, each plus 32,
+// with button 3 for a release. A press or release counts at the centre of
+// its cell; wheel and motion reports are left out.
+bool Terminal::take_mouse() {
+    int b = 0, x = 0, y = 0;
+    bool press = true;
+    if (mouse_form == MouseForm::sgr) {
+        int field[3] = {0, 0, 0}, i = 0;
+        for (;;) {
+            const int c = report_char();
+            if (c >= '0' && c <= '9') field[i] = std::min(field[i] * 10 + (c - '0'), 1 << 20);
+            else if (c == ';' && i < 2) ++i;
+            else if ((c == 'M' || c == 'm') && i == 2) {
+                press = c == 'M';
+                break;
+            } else {
+                return false;  // not a report: what came is dropped
+            }
+        }
+        b = field[0];
+        x = field[1] - 1;
+        y = field[2] - 1;
+    } else if (mouse_form == MouseForm::x10) {
+        int v[3];
+        for (int& f : v) {
+            const int c = report_char();
+            if (c < 32) return false;
+            f = c - 32;
+        }
+        b = v[0];
+        x = v[1] - 1;
+        y = v[2] - 1;
+        press = (b & 3) != 3;
+    } else {
+        return false;
+    }
+    if (b & (32 | 64) || cols_ <= 0 || rows_ <= 0) return false;
+    const int col = std::clamp(x, 0, cols_ - 1), row = std::clamp(y, 0, rows_ - 1);
+    const int px = col * 8 + 4, py = row * cell_h_ + cell_h_ / 2;
+    input::host_pointer(px * input::kMouseWidth / width_, py * input::kMouseHeight / height_);
+    static constexpr uint8_t kButton[4] = {input::kLeft, input::kMiddle, input::kRight, 0};
+    if (press) input::host_buttons_down(kButton[b & 3]);
+    else input::host_buttons_up((b & 3) == 3 ? input::mouse().held : kButton[b & 3]);
+    dirty_ = true;
+    return true;
+}
+
+// One result of wget_wch. An ESC with a letter straight behind it in the
+// same burst is Alt+letter; ESC alone (ncurses waited kEscDelayMs for more)
+// is the ESC key, and whatever else follows it is taken as itself.
+bool Terminal::take(int r, unsigned code) {
+    if (r == KEY_CODE_YES) {
+        if (code == KEY_MOUSE) return take_mouse();
+        if (code == KEY_RESIZE) return false;
+        if (const auto k = input::key_from_terminal(static_cast<int>(code), true, false)) {
+            input::host_key(*k);
+            return true;
+        }
+        return false;
+    }
+    if (code == 27) {
+        wint_t next = 0;
+        const int r2 = ::wget_wch(stdscr, &next);
+        if (r2 == OK) {
+            if (const auto alt = input::key_from_terminal(static_cast<int>(next), false, true)) {
+                input::host_key(*alt);
+                return true;
+            }
+        }
+        input::host_key(*input::key_from_terminal(27, false, false));
+        if (r2 != ERR) take(r2, static_cast<unsigned>(next));
+        return true;
+    }
+    if (const auto k = input::key_from_terminal(static_cast<int>(code), false, false)) {
+        input::host_key(*k);
+        return true;
+    }
+    return false;
+}
+
+bool Terminal::read_input() {
+    bool got = false;
+    for (;;) {
+        const uint8_t held_before = input::mouse().held;
+        wint_t code = 0;
+        const int r = ::wget_wch(stdscr, &code);
+        if (r == ERR) break;
+        got |= take(r, static_cast<unsigned>(code));
+        // A terminal reports two buttons pressed together one after the
+        // other: after the first press, a short wait lets the second one
+        // arrive before the program reads the buttons.
+        if (held_before == 0 && std::has_single_bit(input::mouse().held)) {
+            pollfd fd{STDIN_FILENO, POLLIN, 0};
+            ::poll(&fd, 1, kChordMs);
+        }
+    }
+    return got;
+}
+
+void Terminal::resize() {
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        ::resizeterm(ws.ws_row, ws.ws_col);
+    full_redraw();
+}
+
+void Terminal::suspend() {
+    mouse_reports(false);
+    ::endwin();
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    // Going on after SIGCONT.
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    ::doupdate();
+    mouse_reports(true);
+    resize();
+}
+
+void Terminal::handle_signals() {
+    if (ending_signal) end_by_signal(ending_signal);
+    if (stop_requested) {
+        stop_requested = 0;
+        suspend();
+    }
+    if (resize_requested) {
+        resize_requested = 0;
+        resize();
+    }
+}
+
+// Blocks until the terminal has input or a signal came.
+void Terminal::block() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) return;  // EINTR: a signal, handled by the caller
+    if (fds[1].revents & POLLIN) {
+        char buf[64];
+        while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+    // The terminal went away (hung up, or its input ended): as a hangup.
+    int avail = 0;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ||
+        ((fds[0].revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &avail) == 0 && avail == 0))
+        if (!ending_signal) ending_signal = SIGHUP;
+}
+
+void Terminal::wait() {
+    handle_signals();
+    const bool got = read_input();
+    draw();
+    if (got) return;
+    block();
+    handle_signals();
+    read_input();
+    draw();
+}
+
+}  // namespace pc::display

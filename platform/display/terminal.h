@@ -1,0 +1,78 @@
+// The terminal display: the emulated screen shown cell for cell in the
+// terminal the program runs in (through ncurses), with the terminal's keys
+// and mouse reports as the PC's keyboard and mouse.
+//
+// Each text cell shows what is read back from its pixels (terminal_cells.h).
+// Only cells that changed are recomputed and drawn, at the program's waits
+// and at most every 20 ms during long work. A wait blocks in poll() on the
+// terminal and on a pipe the signal handlers write to, so a program waiting
+// for a key uses no CPU. While the display runs, the process's standard
+// error (when it is the terminal) is kept aside and written out once the
+// terminal is restored, so messages neither garble the screen nor get lost.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/display.h"
+#include "display/terminal_cells.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace pc::display {
+
+// The one line shown while the terminal is smaller than the screen's text.
+std::string too_small_line(int need_cols, int need_rows, int cols, int rows);
+
+class Terminal final : public Display {
+public:
+    // Takes over the terminal on standard input and output; nullptr with
+    // *error filled when there is none or it cannot be driven.
+    static std::unique_ptr<Terminal> open(std::string* error);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void wait() override;
+    void screen_changed() override;
+    void pointer_changed() override;
+    void catch_up() override;
+
+private:
+    enum class Depth { mono, basic8, basic16, palette256, direct };
+    Terminal() = default;
+
+    void draw();
+    void draw_cell(int col, int row, const CellLook& look);
+    int colour_pair(uint32_t fg, uint32_t bg, bool* bold);
+    bool read_input();
+    bool take(int r, unsigned code);
+    bool take_mouse();
+    int report_char();
+    void block();
+    void handle_signals();
+    void resize();
+    void suspend();
+    void full_redraw();
+
+    screen* screen_ = nullptr;
+    Depth depth_ = Depth::mono;
+    bool dirty_ = true;
+    bool redraw_all_ = true;
+    bool too_small_ = false;
+    std::string too_small_shown_;             // the line asking for a larger terminal
+    int64_t last_draw_ms_ = -1000;
+    int cols_ = 0, rows_ = 0, cell_h_ = 16;   // the emulated screen's text size
+    int width_ = 0, height_ = 0;              // and its pixels
+    std::vector<uint8_t> pixels_;             // the framebuffer as last looked at
+    std::array<uint32_t, 256> rgb_{};
+    std::vector<CellLook> looks_;             // per cell, without the pointer
+    std::vector<CellLook> shown_;             // per cell, as on the terminal
+    std::vector<bool> shown_valid_;
+    std::vector<std::pair<uint64_t, int>> pairs_;  // fg << 32 | bg -> colour pair
+};
+
+}  // namespace pc::display

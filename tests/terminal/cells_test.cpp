@@ -1,0 +1,169 @@
+// What a terminal cell shows of a text cell of the emulated screen, the
+// terminal colours chosen for the screen's colours, and the terminal's keys
+// as the PC's keystrokes.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include "display/terminal_cells.h"
+#include "input/terminal_keys.h"
+#include "pc/graph.h"
+#include "video/adapter.h"
+
+namespace {
+
+using pc::display::CellLook;
+using pc::display::Line;
+using pc::display::look_at;
+namespace input = pc::input;
+
+// The 640 x 480 screen with palette value 0 black, 7 grey, 11 cyan, 14 yellow.
+struct Screen {
+    pc::video::Adapter a{pc::video::AdapterKind::vga};
+    Screen() { a.set_mode(18); }
+    std::array<uint32_t, 256> rgb() const { return a.rgb(); }
+    CellLook at(int col, int row) const { return look_at(a, rgb(), col, row); }
+    void box(int x1, int y1, int x2, int y2, short colour) {
+        a.setcolor(colour);
+        a.rectangle(pc::_GBORDER, static_cast<short>(x1), static_cast<short>(y1), static_cast<short>(x2),
+                    static_cast<short>(y2));
+    }
+    void text(int col, int row, const char* s, uint8_t fg) {
+        for (; *s; ++s, ++col) a.draw_glyph(col, row, static_cast<uint8_t>(*s), fg, 0, false);
+    }
+};
+
+TEST(TerminalCells, TextInTheColoursOfItsPixels) {
+    Screen s;
+    s.text(3, 4, "Ab", 14);
+    const auto rgb = s.rgb();
+    EXPECT_EQ(s.at(3, 4), (CellLook{U'A', Line::none, rgb[14], rgb[0]}));
+    EXPECT_EQ(s.at(4, 4).ch, U'b');
+    // A cell of one colour is a blank in that colour.
+    s.a.fill(80, 160, 87, 175, 4);
+    EXPECT_EQ(s.at(10, 10), (CellLook{U' ', Line::none, rgb[4], rgb[4]}));
+    EXPECT_EQ(s.at(20, 20), (CellLook{U' ', Line::none, rgb[0], rgb[0]}));
+}
+
+// The window outline as the main screen draws it: one pixel inside the
+// second column and the last line of the first row.
+TEST(TerminalCells, OutlineBetweenCellsBecomesLineCharacters) {
+    Screen s;
+    s.a.fill(0, 0, 9, 479, 7);  // a filled margin: its edge is no line
+    s.box(15, 15, 624, 222, 11);
+    const auto cyan = s.rgb()[11];
+    struct Case {
+        int col, row;
+        Line line;
+    };
+    for (const Case& c : {Case{1, 0, Line::down_right}, Case{2, 0, Line::horizontal}, Case{40, 0, Line::horizontal},
+                          Case{78, 0, Line::down_left}, Case{1, 5, Line::vertical}, Case{78, 5, Line::vertical},
+                          Case{1, 13, Line::up_right}, Case{78, 13, Line::up_left}, Case{40, 13, Line::horizontal},
+                          Case{1, 14, Line::none}, Case{0, 5, Line::none}, Case{40, 5, Line::none}}) {
+        SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+        const CellLook l = s.at(c.col, c.row);
+        EXPECT_EQ(l.line, c.line);
+        if (c.line != Line::none) {
+            EXPECT_EQ(l.fg, cyan);
+        }
+    }
+}
+
+// A box around a row of text (a framed prompt, the current list line):
+// two pixels left of the first cell, on the first column after the last, on
+// the row's first and second-to-last lines.
+TEST(TerminalCells, BoxAroundTextBecomesABar) {
+    Screen s;
+    s.text(3, 16, "C:\\ X", 15);
+    s.box(3 * 8 - 2, 16 * 16, 8 * 8, 16 * 16 + 14, 11);
+    const auto rgb = s.rgb();
+    EXPECT_EQ(s.at(2, 16), (CellLook{U' ', Line::vertical, rgb[11], rgb[0]}));
+    EXPECT_EQ(s.at(8, 16), (CellLook{U' ', Line::vertical, rgb[11], rgb[0]}));
+    // The text over the box's colour, in the background's colour; the blank
+    // between the words is part of the bar.
+    EXPECT_EQ(s.at(3, 16), (CellLook{U'C', Line::none, rgb[0], rgb[11]}));
+    EXPECT_EQ(s.at(5, 16), (CellLook{U'\\', Line::none, rgb[0], rgb[11]}));
+    EXPECT_EQ(s.at(6, 16), (CellLook{U' ', Line::none, rgb[0], rgb[11]}));
+    EXPECT_EQ(s.at(7, 16).bg, rgb[11]);
+    EXPECT_EQ(s.at(3, 17), (CellLook{U' ', Line::none, rgb[0], rgb[0]}));
+}
+
+TEST(TerminalCells, LineJoiningAllEnds) {
+    struct Case {
+        bool l, r, u, d;
+        Line line;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, Line::none}, Case{1, 1, 0, 0, Line::horizontal},
+                          Case{1, 0, 0, 0, Line::horizontal}, Case{0, 0, 1, 1, Line::vertical},
+                          Case{0, 0, 0, 1, Line::vertical}, Case{0, 1, 0, 1, Line::down_right},
+                          Case{1, 0, 0, 1, Line::down_left}, Case{0, 1, 1, 0, Line::up_right},
+                          Case{1, 0, 1, 0, Line::up_left}, Case{0, 1, 1, 1, Line::tee_right},
+                          Case{1, 0, 1, 1, Line::tee_left}, Case{1, 1, 0, 1, Line::tee_down},
+                          Case{1, 1, 1, 0, Line::tee_up}, Case{1, 1, 1, 1, Line::cross}}) {
+        SCOPED_TRACE(std::to_string(c.l) + std::to_string(c.r) + std::to_string(c.u) + std::to_string(c.d));
+        EXPECT_EQ(pc::display::line_joining(c.l, c.r, c.u, c.d), c.line);
+    }
+}
+
+TEST(TerminalCells, NearestTerminalColours) {
+    struct Case {
+        uint32_t rgb;
+        int of256, of16;
+    };
+    for (const Case& c : {Case{0x000000, 16, 0}, Case{0xFFFFFF, 231, 15}, Case{0xAA0000, 124, 1},
+                          Case{0x00AAAA, 37, 6}, Case{0x555555, 240, 8}, Case{0xFFFF55, 227, 11},
+                          Case{0xAAAAAA, 248, 7}}) {
+        SCOPED_TRACE(c.rgb);
+        EXPECT_EQ(pc::display::nearest_256(c.rgb), c.of256);
+        EXPECT_EQ(pc::display::nearest_16(c.rgb), c.of16);
+    }
+    EXPECT_EQ(pc::display::palette_256(196), 0xFF0000u);
+    EXPECT_EQ(pc::display::palette_256(232), 0x080808u);
+}
+
+TEST(TerminalKeys, SameKeystrokesAsTheWindow) {
+    using input::extended_key;
+    namespace scan = input::scan;
+    struct Case {
+        int code;
+        bool is_key, alt;
+        input::KeyWord want;
+    };
+    for (const Case& c : {
+             Case{KEY_UP, true, false, extended_key(scan::up)},
+             Case{KEY_DOWN, true, false, extended_key(scan::down)},
+             Case{KEY_LEFT, true, false, extended_key(scan::left)},
+             Case{KEY_RIGHT, true, false, extended_key(scan::right)},
+             Case{KEY_PPAGE, true, false, extended_key(scan::pgup)},
+             Case{KEY_NPAGE, true, false, extended_key(scan::pgdn)},
+             Case{KEY_HOME, true, false, extended_key(scan::home)},
+             Case{KEY_END, true, false, extended_key(scan::end)},
+             Case{KEY_IC, true, false, extended_key(scan::ins)},
+             Case{KEY_DC, true, false, extended_key(scan::del)},
+             Case{KEY_F(1), true, false, extended_key(0x3B)},
+             Case{KEY_F(10), true, false, extended_key(0x44)},
+             Case{KEY_BACKSPACE, true, false, input::key_for_char(8)},
+             Case{KEY_ENTER, true, false, input::key_for_char(13)},
+             Case{'\r', false, false, input::key_for_char(13)},
+             Case{127, false, false, input::key_for_char(8)},
+             Case{'\t', false, false, input::key_for_char(9)},
+             Case{27, false, false, input::key_for_char(27)},
+             Case{'d', false, true, input::alt_key('d')},
+             Case{'D', false, true, extended_key(0x20)},
+             Case{1, false, false, input::ctrl_key('a')},
+             Case{'7', false, false, input::key_for_char('7')},
+             Case{U'é', false, false, input::key_for_char(0x82)},
+         }) {
+        SCOPED_TRACE(c.code);
+        const auto k = input::key_from_terminal(c.code, c.is_key, c.alt);
+        ASSERT_TRUE(k.has_value());
+        EXPECT_EQ(*k, c.want);
+    }
+    // Keys the program has no use for give nothing.
+    EXPECT_FALSE(input::key_from_terminal(KEY_F(11), true, false));
+    EXPECT_FALSE(input::key_from_terminal('7', false, true));
+    EXPECT_FALSE(input::key_from_terminal(0x4E00, false, false));
+}
+
+}  // namespace

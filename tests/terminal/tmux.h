@@ -1,0 +1,232 @@
+// The real program in the terminal display, inside a private tmux server:
+// keys go in with send-keys, the pane comes back with capture-pane -e and is
+// parsed into cells with their characters and colours.
+#pragma once
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run.h"
+#include "support/tree.h"
+
+namespace termtest {
+
+// One cell of the pane: its character and the SGR colour it was drawn in
+// ("5;87" for 256-colour 87, "" for the terminal's default).
+struct Cell {
+    char32_t ch = U' ';
+    std::string fg, bg;
+};
+
+using Pane = std::vector<std::vector<Cell>>;
+
+inline std::vector<char32_t> decode_utf8(const std::string& s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
+        for (int k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+// capture-pane -e output as cells.
+inline Pane parse_pane(const std::string& text) {
+    Pane pane;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<Cell> row;
+        std::string fg, bg;
+        const auto cps = decode_utf8(line);
+        for (size_t i = 0; i < cps.size(); ++i) {
+            if (cps[i] == 0x1B && i + 1 < cps.size() && cps[i + 1] == '[') {
+                size_t j = i + 2;
+                std::vector<int> params{0};
+                for (; j < cps.size() && cps[j] != 'm'; ++j) {
+                    if (cps[j] == ';') params.push_back(0);
+                    else if (cps[j] >= '0' && cps[j] <= '9') params.back() = params.back() * 10 + (cps[j] - '0');
+                }
+                for (size_t k = 0; k < params.size(); ++k) {
+                    const int p = params[k];
+                    auto extended = [&](std::string& into) {
+                        if (k + 2 < params.size() && params[k + 1] == 5) {
+                            into = "5;" + std::to_string(params[k + 2]);
+                            k += 2;
+                        } else if (k + 4 < params.size() && params[k + 1] == 2) {
+                            into = "2;" + std::to_string(params[k + 2]) + ";" + std::to_string(params[k + 3]) +
+                                   ";" + std::to_string(params[k + 4]);
+                            k += 4;
+                        }
+                    };
+                    if (p == 0) fg.clear(), bg.clear();
+                    else if (p == 38) extended(fg);
+                    else if (p == 48) extended(bg);
+                    else if (p == 39) fg.clear();
+                    else if (p == 49) bg.clear();
+                    else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg = std::to_string(p);
+                    else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) bg = std::to_string(p);
+                }
+                i = j;
+                continue;
+            }
+            row.push_back(Cell{cps[i], fg, bg});
+        }
+        pane.push_back(std::move(row));
+    }
+    return pane;
+}
+
+// Text of `count` cells from 1-based (row, col), as UTF-8.
+inline std::string text_at(const Pane& p, int row, int col, int count) {
+    std::string out;
+    for (int c = col; c < col + count; ++c) {
+        char32_t ch = U' ';
+        if (row >= 1 && row <= static_cast<int>(p.size()) && c >= 1 && c <= static_cast<int>(p[row - 1].size()))
+            ch = p[row - 1][c - 1].ch;
+        if (ch < 0x80) out += static_cast<char>(ch);
+        else if (ch < 0x800) out += {static_cast<char>(0xC0 | ch >> 6), static_cast<char>(0x80 | (ch & 0x3F))};
+        else
+            out += {static_cast<char>(0xE0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (ch & 0x3F))};
+    }
+    return out;
+}
+
+inline Cell cell_at(const Pane& p, int row, int col) {
+    if (row >= 1 && row <= static_cast<int>(p.size()) && col >= 1 && col <= static_cast<int>(p[row - 1].size()))
+        return p[row - 1][col - 1];
+    return Cell{};
+}
+
+inline std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// The program on a fresh drive tree (C: is <tree>/c), started from a shell
+// in a tmux pane of the given size. The shell notes the terminal settings
+// before and after the run, the program's process id and its exit status,
+// and prints a line before the program starts, so that the screen the
+// program leaves behind can be checked; then it stays.
+class Session {
+public:
+    // With job_control the shell runs the program as a job of its own, as
+    // an interactive shell does, so that it can be stopped: the shell then
+    // notes "stopped" and waits for the file "continue" before it brings the
+    // program back with fg.
+    Session(int cols, int rows, const std::string& extra_env = "DIRASSIST_DISPLAY=terminal",
+            bool job_control = false) {
+        tree_.dir("c/SUB1");
+        tree_.dir("c/SUB2");
+        tree_.file("c/A.TXT", "a");
+        tree_.dir("home");
+        socket_ = tree_.path("tmux.sock");
+        const std::string w = tree_.path();
+        std::string clear;  // the program's settings of the developer's environment, left out
+        for (const std::string& v : support::settings_to_clear()) clear += "-u " + v + " ";
+        std::ofstream(w + "/run.sh")
+            << "trap : INT\n"  // Ctrl+C ends the program, not this shell
+            << "cd '" << tree_.path("c") << "'\n"
+            << "stty -g > '" << w << "/stty.before'\n"
+            << "echo before-the-program\n"
+            << (job_control ? "set -m\n" : "")
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM " << clear
+            << "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='" << tree_.path("home") << "' "
+            << "DIRASSIST_DRIVE_C='" << tree_.path("c") << "' " << extra_env << " "
+            << "sh -c 'echo $$ > \"" << w << "/pid\"; exec \"" << DIRASSIST_BINARY << "\"' 2> '" << w
+            << "/stderr'\n"
+            << "st=$?\n"
+            << "if [ $st = 148 ]; then\n"
+            << "  : > '" << w << "/stopped'\n"
+            << "  while [ ! -e '" << w << "/continue' ]; do sleep 0.05; done\n"
+            << "  fg > /dev/null; st=$?\n"
+            << "fi\n"
+            << "echo \"status=$st\" > '" << w << "/status.tmp'\n"
+            << "stty -g > '" << w << "/stty.after'\n"
+            << "mv '" << w << "/status.tmp' '" << w << "/status'\n"
+            << "exec sleep 600\n";
+        tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+             " \"sh '" + w + "/run.sh'\"");
+    }
+    ~Session() { tmux("kill-server"); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const dostest::Tree& tree() const { return tree_; }
+
+    std::string tmux(const std::string& args) const {
+        return run_output("tmux -S '" + socket_ + "' " + args + " 2>&1");
+    }
+    void keys(const std::string& names) const { tmux("send-keys -t 0 " + names); }
+    // Bytes as the terminal would send them (escape sequences included).
+    void literal(const std::string& bytes) const {
+        std::string quoted = "'";
+        for (char c : bytes) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        tmux("send-keys -t 0 -l " + quoted + "'");
+    }
+    // A mouse report in SGR form: button 0 left, 2 right; 1-based cell.
+    void mouse(int button, int row, int col, bool press) const {
+        literal("\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" + std::to_string(row) +
+                (press ? "M" : "m"));
+    }
+    void resize(int cols, int rows) const {
+        tmux("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    }
+    Pane pane() const { return parse_pane(tmux("capture-pane -p -e -t 0")); }
+    std::string plain() const { return tmux("capture-pane -p -t 0"); }
+    bool alternate_screen() const { return tmux("display -p -t 0 '#{alternate_on}'").rfind("1", 0) == 0; }
+
+    // Waits (up to a generous deadline, for slow sanitizer builds) until
+    // the pane satisfies `ok`; false when it never does.
+    bool wait_for(const std::function<bool(const Pane&)>& ok, int seconds = 20) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ok(pane())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool wait_text(int row, int col, const std::string& text, int seconds = 20) const {
+        return wait_for([&](const Pane& p) { return text_at(p, row, col, static_cast<int>(decode_utf8(text).size())) == text; },
+                        seconds);
+    }
+    // The shell's line after the program: "status=N".
+    std::string wait_status(int seconds = 20) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (tree_.exists("status")) return tree_.read("status");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "(still running)";
+    }
+    pid_t program_pid() const {
+        for (int i = 0; i < 400 && !tree_.exists("pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return static_cast<pid_t>(std::atol(tree_.read("pid").c_str()));
+    }
+    void touch(const std::string& rel) const { tree_.file(rel); }
+    bool exists(const std::string& rel) const { return tree_.exists(rel); }
+    std::string read(const std::string& rel) const { return tree_.exists(rel) ? tree_.read(rel) : ""; }
+
+private:
+    dostest::Tree tree_;
+    std::string socket_;
+};
+
+}  // namespace termtest
