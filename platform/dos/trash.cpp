@@ -214,16 +214,16 @@ std::string escape_path(const std::string& path) {
     return out;
 }
 
-// Writes the whole record: its room on the disk is reserved first, then the
-// write and the close are checked, so a full disk never leaves a cut record
-// behind a file that has moved. Where room cannot be reserved, the record
-// is made durable (fsync, checked) before the file moves.
+// Writes the whole record and makes it durable before the file moves: its
+// room on the disk is reserved first (a full disk refuses it before anything
+// is written), the write is checked, then fsync and close are checked. So
+// neither a full disk nor a power cut leaves a moved file behind a cut or
+// empty record.
 bool write_record(Fd fd, const std::string& text) {
     const int reserved = reserve(fd.get(), static_cast<long long>(text.size()));
     if (reserved < 0 && reserved != -EOPNOTSUPP) return false;
     if (write(fd.get(), text.data(), text.size()) != static_cast<long long>(text.size()))
         return false;
-    if (reserved == 0) return close_fd(std::move(fd)) == 0;
     return sync_close(std::move(fd)) == 0;
 }
 
