@@ -128,7 +128,10 @@ std::optional<std::string> cut_83(std::string_view comp, bool wildcards) {
     for (char c : base) if (!ok(c)) return std::nullopt;
     for (char c : ext) if (!ok(c)) return std::nullopt;
     std::string r = upper_437(base.substr(0, 8));
-    if (!ext.empty()) r += "." + upper_437(ext.substr(0, 3));
+    if (!ext.empty()) {
+        r += '.';
+        r += upper_437(ext.substr(0, 3));
+    }
     return r;
 }
 
@@ -179,15 +182,20 @@ AliasStem alias_stem(std::string_view host) {
         return r;
     };
     AliasStem s{conv(base, 8), conv(ext, 3)};
-    if (s.base.empty()) s.base = "_";
+    if (s.base.empty()) s.base.push_back('_');
     return s;
 }
 
 std::string alias_name(const AliasStem& s, unsigned n) {
-    std::string tail = "~" + std::to_string(n);
+    std::string tail = std::to_string(n);
+    tail.insert(tail.begin(), '~');
     std::size_t keep = tail.size() >= 8 ? 1 : 8 - tail.size();
-    std::string r = s.base.substr(0, keep) + tail;
-    if (!s.ext.empty()) r += "." + s.ext;
+    std::string r(s.base, 0, std::min(keep, s.base.size()));
+    r += tail;
+    if (!s.ext.empty()) {
+        r += '.';
+        r += s.ext;
+    }
     return r;
 }
 
