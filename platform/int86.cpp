@@ -4,10 +4,16 @@
 namespace pc {
 
 int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
-    REGS in = *inregs;  // inregs and outregs may be the same block
+    // inregs and outregs may be the same block: the handler reads a copy of
+    // the registers it was given and writes the ones handed back in place,
+    // which start as those registers with the carry clear. The block is read
+    // only once when it is both: the registers were just stored by the
+    // caller, and a reload of them is what a BIOS call spent most on.
+    const REGS in = *inregs;
     SREGS none;
     SREGS& seg = segregs ? *segregs : none;
-    REGS out = in;
+    REGS& out = *outregs;
+    if (outregs != inregs) out = *inregs;
     out.x.cflag = 0;
     switch (intno) {
     case 0x10: hooks::int10(in, out, seg); break;
@@ -18,7 +24,6 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
     case 0x33: hooks::int33(in, out, seg); break;
     default: break;  // no handler installed: registers come back unchanged
     }
-    *outregs = out;
     return out.x.ax;
 }
 
