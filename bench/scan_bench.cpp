@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -46,13 +47,35 @@ struct DriveTree {
     }
 };
 
+// A directory name: a letter and a number. Built by appending, so that an
+// optimised build has no string insertion for GCC's overlap warning to
+// misread.
+std::string part(const char* letter, int n) {
+    std::string s = letter;
+    s += std::to_string(n);
+    return s;
+}
+
+// Names joined with slashes.
+std::string path(std::initializer_list<std::string> names) {
+    std::string s;
+    for (const std::string& n : names) {
+        if (!s.empty()) s += '/';
+        s += n;
+    }
+    return s;
+}
+
 // Levels of 5, 75, 75 and 35 directories: 190 and the root.
 void make_full(DriveTree& t) {
     for (int a = 0; a < 5; ++a)
         for (int b = 0; b < 15; ++b) {
             const int n = a * 15 + b;
-            std::string p = "A" + std::to_string(a) + "/B" + std::to_string(b) + "/C" + std::to_string(n);
-            if (n < 35) p += "/D" + std::to_string(n);
+            std::string p = path({part("A", a), part("B", b), part("C", n)});
+            if (n < 35) {
+                p += '/';
+                p += part("D", n);
+            }
             t.dir(p);
         }
 }
@@ -60,16 +83,16 @@ void make_full(DriveTree& t) {
 // 50 directories with 99 each: the second level is far beyond 75.
 void make_wide(DriveTree& t) {
     for (int a = 0; a < 50; ++a)
-        for (int b = 0; b < 99; ++b) t.dir("T" + std::to_string(a) + "/S" + std::to_string(b));
+        for (int b = 0; b < 99; ++b) t.dir(path({part("T", a), part("S", b)}));
 }
 
 // 50, then 70, then 70 under each of those: the list fills on the third level.
 void make_deep(DriveTree& t) {
-    for (int a = 0; a < 50; ++a) t.dir("T" + std::to_string(a));
+    for (int a = 0; a < 50; ++a) t.dir(part("T", a));
     for (int a = 0; a < 35; ++a)
         for (int b = 0; b < 2; ++b)
             for (int c = 0; c < 70; ++c)
-                t.dir("T" + std::to_string(a) + "/U" + std::to_string(b) + "/V" + std::to_string(c));
+                t.dir(path({part("T", a), part("U", b), part("V", c)}));
 }
 
 // The scan's note on what it left out goes to the host's error stream; it

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc/graph.h"
+#include "pc/regs.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
 
@@ -33,5 +34,30 @@ void BM_WriteCharFullScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteCharFullScreen)->Unit(benchmark::kMicrosecond);
+
+// A full 80 x 30 screen written as the program writes its lists: through
+// the video BIOS, one character (09h) and one cursor move (02h) at a time.
+void BM_BiosCharAndCursorFullScreen(benchmark::State& state) {
+    pc::_setvideomode(18);
+    for (auto _ : state) {
+        for (int row = 0; row < 30; ++row) {
+            for (int col = 0; col < 80; ++col) {
+                pc::REGS r{};
+                r.h.ah = 0x09;
+                r.h.al = static_cast<uint8_t>('A' + col % 26);
+                r.h.bl = 14;
+                r.x.cx = 1;
+                pc::int86(0x10, &r, &r);
+                r = pc::REGS{};
+                r.h.ah = 0x02;
+                r.h.dl = static_cast<uint8_t>(col + 1);
+                r.h.dh = static_cast<uint8_t>(row);
+                pc::int86(0x10, &r, &r);
+            }
+        }
+    }
+    pc::_setvideomode(pc::_DEFAULTMODE);
+}
+BENCHMARK(BM_BiosCharAndCursorFullScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,13 +4,27 @@
 namespace pc {
 
 int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
-    REGS in = *inregs;  // inregs and outregs may be the same block
+    // inregs and outregs may be the same block. The registers handed back
+    // start as the ones given, with the carry clear, and are written in
+    // place.
     SREGS none;
     SREGS& seg = segregs ? *segregs : none;
-    REGS out = in;
+    REGS& out = *outregs;
+    if (intno == 0x10) {
+        // The video BIOS reads every register it takes before it writes one
+        // (and never the carry), so it works on the returned block alone:
+        // the caller has just stored the registers, and copying them first
+        // was what a character written through it spent most on.
+        if (outregs != inregs) out = *inregs;
+        out.x.cflag = 0;
+        hooks::int10(out, out, seg);
+        return out.x.ax;
+    }
+    // The other handlers read a copy of the registers given.
+    const REGS in = *inregs;
+    out = in;
     out.x.cflag = 0;
     switch (intno) {
-    case 0x10: hooks::int10(in, out, seg); break;
     // Long work is mostly DOS calls: let the display show what was drawn
     // since its last picture (a notice before a scan) without taking events.
     case 0x13: hooks::catch_up(); hooks::int13(in, out, seg); break;
@@ -18,7 +32,6 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
     case 0x33: hooks::int33(in, out, seg); break;
     default: break;  // no handler installed: registers come back unchanged
     }
-    *outregs = out;
     return out.x.ax;
 }
 

@@ -59,6 +59,22 @@ void hue_ring(std::array<std::array<uint8_t, 3>, 256>& dac, int at, int hi, int 
     }
 }
 
+// For every glyph byte, the 8 framebuffer bytes of its scan line as a mask
+// in memory order: 0xFF where a bit is set (bit 7 the leftmost pixel, the
+// lowest address), 0 elsewhere.
+struct BitMasks {
+    uint64_t m[256];
+    BitMasks() {
+        for (int b = 0; b < 256; ++b) {
+            uint8_t bytes[8];
+            for (int x = 0; x < 8; ++x) bytes[x] = (b & (0x80 >> x)) ? 0xFF : 0x00;
+            std::memcpy(&m[b], bytes, 8);
+        }
+    }
+    uint64_t operator[](uint8_t b) const { return m[b]; }
+};
+const BitMasks kBitMasks;
+
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
     return s(c[0]) << 16 | s(c[1]) << 8 | s(c[2]);
@@ -175,16 +191,22 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
     const int x0 = col * 8, y0 = row * h;
     if (col < 0 || row < 0 || x0 + 8 > width() || y0 + h > height()) return;
     const uint8_t* g = glyph_table(h) + static_cast<size_t>(ch) * h;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = &fb_[static_cast<size_t>(y0 + y) * width() + x0];
-        for (int x = 0; x < 8; ++x) {
-            bool on = g[y] & (0x80 >> x);
-            if (xor_fg) {
-                if (on) p[x] ^= fg;
-            } else {
-                p[x] = on ? fg : bg;
-            }
+    // A scan line of the cell is 8 bytes of the framebuffer: each is made at
+    // once from the byte mask of its glyph bits.
+    constexpr uint64_t kEvery = 0x0101010101010101ULL;
+    const uint64_t fgs = fg * kEvery, bgs = bg * kEvery;
+    const size_t line = static_cast<size_t>(width());
+    uint8_t* p = &fb_[static_cast<size_t>(y0) * line + x0];
+    for (int y = 0; y < h; ++y, p += line) {
+        const uint64_t on = kBitMasks[g[y]];
+        uint64_t v;
+        if (xor_fg) {
+            std::memcpy(&v, p, 8);
+            v ^= on & fgs;
+        } else {
+            v = (on & fgs) | (~on & bgs);
         }
+        std::memcpy(p, &v, 8);
     }
 }
 

@@ -97,6 +97,8 @@ public:
     // everything else is drawn; wraps at the end of a row and scrolls at the
     // bottom. `colour` is used in the graphics modes.
     void teletype(uint8_t ch, uint8_t colour);
+    // The video BIOS call in AH. `in` and `out` may be one block: every
+    // register a function takes is read before any is written.
     void int10(const REGS& in, REGS& out, SREGS& seg);
 
     // The DOS console: teletype of every byte (a LF without a CR before it

@@ -26,7 +26,12 @@ std::set<std::string> shown(Machine& m, const std::string& pattern = "*.*") {
 
 std::string read_all(Machine& m, const std::string& dos) {
     auto h = m.open(dos, 0);
-    if (!h.ok()) return "<" + std::to_string(static_cast<int>(h.err)) + ">";
+    if (!h.ok()) {
+        std::string error = "<";
+        error += std::to_string(static_cast<int>(h.err));
+        error += ">";
+        return error;
+    }
     char buf[64] = {};
     auto n = m.read(h.value, buf, sizeof buf);
     m.close(h.value);
@@ -63,7 +68,9 @@ TEST(Cp437, WhichHostNamesShowAsThemselves) {
     auto m = machine_for(t);
     i = 0;
     for (const auto& c : cases) {
-        const std::string dir = "D" + std::to_string(i++) + "\\";
+        std::string dir = "D";
+        dir += std::to_string(i++);
+        dir += "\\";
         const std::set<std::string> want = {c.dos};
         EXPECT_EQ(shown(*m, dir + "*.*"), want) << c.host;
         EXPECT_EQ(read_all(*m, dir + c.dos), c.host) << c.host;  // the name reaches the file

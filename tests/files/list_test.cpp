@@ -285,7 +285,10 @@ TEST_F(FileList, InsertsAtTheRightRowOfAFullerList) {
     // Names in a scrambled order end up sorted, each with its own size.
     for (int i = 0; i < 120; ++i) {
         const int n = (i * 37) % 120 + 100;
-        add("D:\\X", ("F" + std::to_string(n) + ".TXT").c_str(), static_cast<uint32_t>(n));
+        std::string name = "F";
+        name += std::to_string(n);
+        name += ".TXT";
+        add("D:\\X", name.c_str(), static_cast<uint32_t>(n));
     }
     ASSERT_EQ(show_num, 120);
     for (int r = 0; r < 120; ++r) {
