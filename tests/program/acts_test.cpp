@@ -20,10 +20,10 @@ namespace {
 
 using runtest::Outcome;
 using runtest::Program;
+using runtest::kCodePrompt;
+using runtest::kListHelp;
 namespace fs = std::filesystem;
 
-const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
-const char* kListHelp = "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
 const char* kNoFiles = "expect 22 18 There Were No Files Found ! - ESC To Continue\n";
 const std::string kDeep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";  // C:\ and 44
 

@@ -12,9 +12,9 @@ namespace {
 
 using runtest::Outcome;
 using runtest::Program;
+using runtest::kCodePrompt;
+using runtest::kListHelp;
 
-const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
-const char* kListHelp = "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
 // From the function code to the file-name prompt with the root picked from
 // the list and every other field taken as it comes.
 std::string to_file_name(char code) {

@@ -10,8 +10,8 @@ namespace {
 
 using runtest::Outcome;
 using runtest::Program;
+using runtest::kCodePrompt;
 
-const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
 const char* kDrivePrompt = "expect 12 23 Enter Drive, Such As C:, PGDN or ESC\n";
 const char* kDirPrompt = "expect 12 27 Enter Directory, PGDN or ESC\n";
 const char* kSubPrompt = "expect 12 28 Enter Sub Directory or ESC\n";

@@ -17,6 +17,12 @@
 
 namespace runtest {
 
+// Script lines that wait for the two screens most runs pass through: the
+// function-code prompt and the help line under a directory list.
+inline constexpr const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
+inline constexpr const char* kListHelp =
+    "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
+
 struct Outcome {
     int status = -1;
     std::string err;     // the program's standard error

@@ -24,10 +24,10 @@ namespace {
 
 using runtest::Outcome;
 using runtest::Program;
+using runtest::kCodePrompt;
+using runtest::kListHelp;
 namespace fs = std::filesystem;
 
-const char* kCodePrompt = "expect 12 21 Enter Function Code or ESC To Terminate\n";
-const char* kListHelp = "expect 29 12 Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC\n";
 
 #define NEEDS_INOTIFY() \
     if (!dostest::inotify_works()) GTEST_SKIP() << "inotify is not available here: the watch cannot be tested"
