@@ -92,8 +92,18 @@ std::string join_rel(const std::string& rel, const std::string& name) {
 }
 
 void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
-    struct tm tm;
-    if (!host::local_time(t, tm) || tm.tm_year < 80) {
+    // Files of one directory often share their second (made together, or
+    // unpacked): the last conversion is kept for the next one.
+    thread_local std::time_t last_t = 0;
+    thread_local struct tm last_tm {};
+    thread_local bool last_ok = false, have_last = false;
+    if (!have_last || t != last_t) {
+        last_ok = host::local_time(t, last_tm);
+        last_t = t;
+        have_last = true;
+    }
+    const struct tm& tm = last_tm;
+    if (!last_ok || tm.tm_year < 80) {
         time = 0;
         date = (1 << 5) | 1;  // 1980-01-01 00:00:00
         return;

@@ -30,6 +30,16 @@ void StrCompHL(const char* first, const char* second, int16_t from, int16_t to,
         comp_HL_result = 0;
         return;
     }
+    // A character equal in both texts that ends neither (no blank, ';' or
+    // zero byte) decides nothing: such a run is passed over at once. Paths
+    // of one directory share their directory's text, so that is most of
+    // every comparison.
+    while (i <= to) {
+        const char a = first[i - 1];
+        if (a != second[j - 1] || a == ' ' || a == ';' || a == 0) break;
+        ++i;
+        ++j;
+    }
     for (;; ++i, ++j) {
         if (i > to) {
             comp_HL_result = 0;
