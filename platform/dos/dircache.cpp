@@ -146,6 +146,7 @@ struct DirCache::DirState {
 
 namespace {
 constexpr std::size_t kMaxWatches = 512;
+constexpr std::size_t kHeldDirs = 8;
 constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 }  // namespace
 
@@ -427,6 +428,35 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     ds.mtime_ns = mtime;
     ds.read_ns = now;
     return l;
+}
+
+host::Fd DirCache::held_dir(const Listing& in, int dirfd, const std::string& host, struct ::stat& st) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+        return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host;
+    });
+    if (it == held_.end()) return host::Fd();
+    if (host::stat_at(dirfd, host, st) < 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<uint64_t>(st.st_dev) != it->dev || static_cast<uint64_t>(st.st_ino) != it->ino) {
+        held_.erase(it);  // gone, or another entry under that name now
+        return host::Fd();
+    }
+    return host::Fd(host::dup_fd(it->fd.get()));
+}
+
+bool DirCache::hold_dir(const Listing& in, const std::string& host, int subfd, struct ::stat& st) {
+    // Not across a mount: a directory held open would keep its file
+    // system busy.
+    if (host::stat_fd(subfd, st) < 0) return false;
+    if (static_cast<uint64_t>(st.st_dev) != in.dev) return true;
+    host::Fd fd(host::dup_fd(subfd));
+    if (!fd.ok()) return true;
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [&](const Held& h) { return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host; }),
+                held_.end());
+    if (held_.size() >= kHeldDirs) held_.erase(held_.begin());
+    held_.push_back(Held{in.dev, in.ino, host, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         std::move(fd)});
+    return true;
 }
 
 void DirCache::claim_name(int dirfd, const std::string& dos) {

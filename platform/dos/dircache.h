@@ -114,8 +114,26 @@ public:
     // listing read again.
     void removed(int dirfd, const Listing& in, const std::string& host, bool moved);
     void added(const Listing& in, const std::string& host, bool moved);
+    // The last few sub directories a lookup opened by a path without links
+    // (on the device of the directory holding them) are kept open: the next
+    // lookup of the same name in that directory (`dirfd`, listed as `in`)
+    // takes a descriptor of its own of one (held_dir) once a stat of the
+    // name, not followed, finds that very directory there now, so the
+    // kernel still tells where the name leads. `st` receives the stat of
+    // the sub directory; an invalid descriptor when none is held or the
+    // name leads elsewhere. hold_dir keeps `subfd` (a descriptor of its
+    // own) and gives its stat; false when it is not kept.
+    host::Fd held_dir(const Listing& in, int dirfd, const std::string& host, struct ::stat& st);
+    bool hold_dir(const Listing& in, const std::string& host, int subfd, struct ::stat& st);
 
 private:
+    struct Held {
+        uint64_t in_dev, in_ino;  // the directory holding it
+        std::string host;
+        uint64_t dev, ino;
+        host::Fd fd;
+    };
+    std::vector<Held> held_;
     struct DirState;
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
     DirState* state_of(const Listing& l);
