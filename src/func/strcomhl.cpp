@@ -20,13 +20,16 @@ namespace {
 // What the rules ask of a character: whether DosChk finds it in dos_char,
 // whether CharDec takes it for a letter. Asked once for every code, as the
 // collation asks for every pair of characters it compares.
-constexpr uint8_t kDosChar = 1, kLetter = 2;
+// kEnds marks the characters at which equal characters still decide (a
+// blank, ';', the zero byte read as a blank).
+constexpr uint8_t kDosChar = 1, kLetter = 2, kEnds = 4;
 std::array<uint8_t, 256> char_classes() {
     std::array<uint8_t, 256> cls{};
     for (int c = 0; c < 256; ++c) {
         const char ch = static_cast<char>(c);
         cls[static_cast<std::size_t>(c)] =
-            static_cast<uint8_t>((DosChk(ch, nullptr) != -1 ? kDosChar : 0) | (CharDec(ch, nullptr) != 0 ? kLetter : 0));
+            static_cast<uint8_t>((DosChk(ch, nullptr) != -1 ? kDosChar : 0) | (CharDec(ch, nullptr) != 0 ? kLetter : 0) |
+                                 (ch == ' ' || ch == ';' || ch == 0 ? kEnds : 0));
     }
     return cls;
 }
@@ -52,11 +55,17 @@ void StrCompHL(const char* first, const char* second, int16_t from, int16_t to,
     // zero byte) decides nothing: such a run is passed over at once. Paths
     // of one directory share their directory's text, so that is most of
     // every comparison.
-    while (i <= to) {
-        const char a = first[i - 1];
-        if (a != second[j - 1] || a == ' ' || a == ';' || a == 0) break;
-        ++i;
-        ++j;
+    if (i <= to) {
+        const char* a = first + (i - 1);
+        const char* b = second + (j - 1);
+        const char* const end = first + to;
+        while (a < end && *a == *b && !(cls[static_cast<unsigned char>(*a)] & kEnds)) {
+            ++a;
+            ++b;
+        }
+        const int passed = static_cast<int>(a - (first + (i - 1)));
+        i += passed;
+        j += passed;
     }
     for (;; ++i, ++j) {
         if (i > to) {
