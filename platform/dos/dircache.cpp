@@ -430,33 +430,33 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     return l;
 }
 
-host::Fd DirCache::held_dir(const Listing& in, int dirfd, const std::string& host, struct ::stat& st) {
+std::shared_ptr<const host::Fd> DirCache::held_dir(const Listing& in, int dirfd, const std::string& host,
+                                                  struct ::stat& st) {
     auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
         return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host;
     });
-    if (it == held_.end()) return host::Fd();
+    if (it == held_.end()) return nullptr;
     if (host::stat_at(dirfd, host, st) < 0 || !S_ISDIR(st.st_mode) ||
         static_cast<uint64_t>(st.st_dev) != it->dev || static_cast<uint64_t>(st.st_ino) != it->ino) {
         held_.erase(it);  // gone, or another entry under that name now
-        return host::Fd();
+        return nullptr;
     }
-    return host::Fd(host::dup_fd(it->fd.get()));
+    return it->fd;
 }
 
-bool DirCache::hold_dir(const Listing& in, const std::string& host, int subfd, struct ::stat& st) {
+std::shared_ptr<const host::Fd> DirCache::hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
+                                                  struct ::stat& st, bool& have_st) {
+    auto fd = std::make_shared<const host::Fd>(std::move(subfd));
+    have_st = host::stat_fd(fd->get(), st) == 0;
     // Not across a mount: a directory held open would keep its file
     // system busy.
-    if (host::stat_fd(subfd, st) < 0) return false;
-    if (static_cast<uint64_t>(st.st_dev) != in.dev) return true;
-    host::Fd fd(host::dup_fd(subfd));
-    if (!fd.ok()) return true;
+    if (!have_st || static_cast<uint64_t>(st.st_dev) != in.dev) return fd;
     held_.erase(std::remove_if(held_.begin(), held_.end(),
                                [&](const Held& h) { return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host; }),
                 held_.end());
     if (held_.size() >= kHeldDirs) held_.erase(held_.begin());
-    held_.push_back(Held{in.dev, in.ino, host, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                         std::move(fd)});
-    return true;
+    held_.push_back(Held{in.dev, in.ino, host, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});
+    return fd;
 }
 
 void DirCache::claim_name(int dirfd, const std::string& dos) {

@@ -117,21 +117,23 @@ public:
     // The last few sub directories a lookup opened by a path without links
     // (on the device of the directory holding them) are kept open: the next
     // lookup of the same name in that directory (`dirfd`, listed as `in`)
-    // takes a descriptor of its own of one (held_dir) once a stat of the
-    // name, not followed, finds that very directory there now, so the
-    // kernel still tells where the name leads. `st` receives the stat of
-    // the sub directory; an invalid descriptor when none is held or the
-    // name leads elsewhere. hold_dir keeps `subfd` (a descriptor of its
-    // own) and gives its stat; false when it is not kept.
-    host::Fd held_dir(const Listing& in, int dirfd, const std::string& host, struct ::stat& st);
-    bool hold_dir(const Listing& in, const std::string& host, int subfd, struct ::stat& st);
+    // shares one (held_dir) once a stat of the name, not followed, finds
+    // that very directory there now, so the kernel still tells where the
+    // name leads. `st` receives the stat of the sub directory; nothing when
+    // none is held or the name leads elsewhere. hold_dir takes a sub
+    // directory just opened and gives it back to be shared, kept among the
+    // held ones where it may be; `st` receives its stat, when `have_st`.
+    std::shared_ptr<const host::Fd> held_dir(const Listing& in, int dirfd, const std::string& host,
+                                             struct ::stat& st);
+    std::shared_ptr<const host::Fd> hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
+                                             struct ::stat& st, bool& have_st);
 
 private:
     struct Held {
         uint64_t in_dev, in_ino;  // the directory holding it
         std::string host;
         uint64_t dev, ino;
-        host::Fd fd;
+        std::shared_ptr<const host::Fd> fd;
     };
     std::vector<Held> held_;
     struct DirState;

@@ -63,7 +63,7 @@ void fill_dta(uint8_t* dta, const EntryInfo& e) {
 struct Machine::Search {
     int drive = 0;
     int root = -1;  // the drive root (the machine's own descriptor)
-    host::Fd dir;
+    DirFd dir;
     std::string rel;
     bool at_root = false;
     Fcb pattern{};
