@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/mman.h>
 
 #include "font.h"
 
@@ -82,6 +83,17 @@ uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
 
 }  // namespace
 
+void* map_zeroed(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void unmap_zeroed(void* p, std::size_t bytes) {
+    if (p) ::munmap(p, bytes);
+}
+
 AdapterKind adapter_kind(const std::string& v) {
     if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;
     if (strcasecmp(v.c_str(), "cga") == 0) return AdapterKind::cga;
@@ -115,7 +127,12 @@ bool Adapter::set_mode(int number, bool clear) {
     if (!offers(number)) return false;
     const ModeInfo* m = mode_info(number);
     size_t size = static_cast<size_t>(m->width) * m->height;
-    if (clear || fb_.size() != size) fb_.assign(size, 0);
+    if (fb_.size() != size) {
+        fb_ = decltype(fb_)(size);
+        blank_ = true;
+    } else if (clear) {
+        fill_all(0);
+    }
     mode_ = m;
     load_default_palette();
     cursor_.fill(Cursor{});
@@ -174,6 +191,12 @@ void Adapter::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
 
 // ---- pixels -----------------------------------------------------------------
 
+void Adapter::fill_all(uint8_t value) {
+    if (blank_ && value == 0) return;
+    std::fill(fb_.begin(), fb_.end(), value);
+    blank_ = value == 0;
+}
+
 void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -182,6 +205,7 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     x2 = std::min(x2, width() - 1);
     y2 = std::min(y2, height() - 1);
     if (x1 > x2 || y1 > y2) return;
+    blank_ = false;
     for (int y = y1; y <= y2; ++y)
         std::memset(&fb_[static_cast<size_t>(y) * width() + x1], value, static_cast<size_t>(x2 - x1 + 1));
 }
@@ -197,6 +221,7 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
     const uint64_t fgs = fg * kEvery, bgs = bg * kEvery;
     const size_t line = static_cast<size_t>(width());
     uint8_t* p = &fb_[static_cast<size_t>(y0) * line + x0];
+    blank_ = false;
     for (int y = 0; y < h; ++y, p += line) {
         const uint64_t on = kBitMasks[g[y]];
         uint64_t v;
@@ -211,6 +236,7 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
 }
 
 void Adapter::scroll_up() {
+    if (blank_) return;  // zeros moved up over zeros
     const size_t line = static_cast<size_t>(width());
     const size_t cell = line * mode_->cell_height;
     std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
@@ -352,7 +378,7 @@ void Adapter::console_write(const char* s, std::size_t n) {
 }
 
 void Adapter::console_clear() {
-    std::fill(fb_.begin(), fb_.end(), mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
+    fill_all(mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
     set_cursor(active_page(), 0, 0);
     changed();
 }
@@ -425,7 +451,7 @@ void Adapter::fill_clipped(int x1, int y1, int x2, int y2, uint8_t value) {
 void Adapter::clearscreen(short area) {
     uint8_t bk = mode_->text ? static_cast<uint8_t>(text_bk_) : 0;
     if (area == _GCLEARSCREEN || area == _GWINDOW) {
-        std::fill(fb_.begin(), fb_.end(), bk);
+        fill_all(bk);
     } else if (area == _GVIEWPORT) {
         fill_clipped(clip_x1_, clip_y1_, clip_x2_, clip_y2_, bk);
     } else {

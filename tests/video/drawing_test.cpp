@@ -1,6 +1,9 @@
 // Rectangles, viewports and clears, read from the framebuffer.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "hooks.h"
 #include "pc/graph.h"
 #include "video_test_util.h"
@@ -118,6 +121,49 @@ TEST(ClearScreen, FillsTheAreaWithIndexZeroWhateverTheColours) {
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(count(a, 9), 640 * 480 - c.cleared);
     }
+}
+
+// A fresh mode's screen is known to be blank, and a clear of a blank screen
+// writes nothing: after any drawing, every clear still clears.
+TEST(ClearScreen, ClearsWhatEveryKindOfDrawingLeft) {
+    struct Drawing {
+        const char* name;
+        int mode;
+        std::function<void(Adapter&)> draw;
+    };
+    const Drawing drawings[] = {
+        {"filled rectangle", 18, [](Adapter& a) { a.setcolor(11); a.rectangle(pc::_GFILLINTERIOR, 5, 5, 20, 20); }},
+        {"outline", 18, [](Adapter& a) { a.setcolor(3); a.rectangle(pc::_GBORDER, 0, 0, 639, 479); }},
+        {"characters", 18, [](Adapter& a) { a.write_char('A', 0x0E, 0, 30); }},
+        {"text-mode characters", 3, [](Adapter& a) { a.write_char('#', 0x1F, 0, 2000); }},
+        {"teletype that scrolls", 3,
+         [](Adapter& a) {
+             for (int i = 0; i < 30; ++i) a.teletype('\n', 7), a.teletype('x', 7);
+         }},
+        {"console text", 3, [](Adapter& a) { a.console_write("dir\r\n", 5); }},
+    };
+    struct Clear {
+        const char* name;
+        std::function<void(Adapter&)> clear;
+    };
+    const Clear clears[] = {
+        {"the same mode set again", [](Adapter& a) { a.set_mode(a.mode().number); }},
+        {"_clearscreen", [](Adapter& a) { a.clearscreen(pc::_GCLEARSCREEN); }},
+        {"console clear", [](Adapter& a) { a.console_clear(); }},
+    };
+    for (const Drawing& d : drawings)
+        for (const Clear& c : clears) {
+            SCOPED_TRACE(std::string(d.name) + ", then " + c.name);
+            Adapter a(AdapterKind::vga);
+            ASSERT_TRUE(a.set_mode(d.mode));
+            c.clear(a);  // of the blank screen: nothing to do
+            d.draw(a);
+            ASSERT_LT(count(a, 0), a.width() * a.height());
+            const Adapter copy = a;
+            c.clear(a);
+            EXPECT_EQ(count(a, 0), a.width() * a.height());
+            EXPECT_LT(count(copy, 0), copy.width() * copy.height()) << "the copy keeps its own pixels";
+        }
 }
 
 TEST(GraphicsLibrary, FreeFunctionsDrawIntoTheFrameTheDisplayShows) {
