@@ -1,6 +1,7 @@
 #include "adapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,19 +63,19 @@ void hue_ring(std::array<std::array<uint8_t, 3>, 256>& dac, int at, int hi, int 
 
 // For every glyph byte, the 8 framebuffer bytes of its scan line as a mask
 // in memory order: 0xFF where a bit is set (bit 7 the leftmost pixel, the
-// lowest address), 0 elsewhere.
+// lowest address), 0 elsewhere. Made by the compiler: nothing to do at start.
 struct BitMasks {
-    uint64_t m[256];
-    BitMasks() {
-        for (int b = 0; b < 256; ++b) {
-            uint8_t bytes[8];
-            for (int x = 0; x < 8; ++x) bytes[x] = (b & (0x80 >> x)) ? 0xFF : 0x00;
-            std::memcpy(&m[b], bytes, 8);
-        }
+    uint64_t m[256] = {};
+    constexpr BitMasks() {
+        for (int b = 0; b < 256; ++b)
+            for (int x = 0; x < 8; ++x) {
+                const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+                if (b & (0x80 >> x)) m[b] |= uint64_t{0xFF} << (8 * byte);
+            }
     }
     uint64_t operator[](uint8_t b) const { return m[b]; }
 };
-const BitMasks kBitMasks;
+constexpr BitMasks kBitMasks;
 
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
