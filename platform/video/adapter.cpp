@@ -95,6 +95,15 @@ void unmap_zeroed(void* p, std::size_t bytes) {
     if (p) ::munmap(p, bytes);
 }
 
+namespace {
+
+// Takes the pages of a new framebuffer in one go, where the drawing would
+// fault them in one at a time. Only a hint: a kernel without it leaves the
+// pages to the drawing.
+void populate(uint8_t* p, std::size_t bytes) { ::madvise(p, bytes, MADV_POPULATE_WRITE); }
+
+}  // namespace
+
 AdapterKind adapter_kind(const std::string& v) {
     if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;
     if (strcasecmp(v.c_str(), "cga") == 0) return AdapterKind::cga;
@@ -131,6 +140,10 @@ bool Adapter::set_mode(int number, bool clear) {
     if (fb_.size() != size) {
         fb_ = decltype(fb_)(size);
         blank_ = true;
+        // A graphics screen is drawn over whole (the program's screens are
+        // filled with their colours before anything else); text is written
+        // into a few cells of the text mode's screen, most stays blank.
+        if (!m->text) populate(fb_.data(), size);
     } else if (clear) {
         fill_all(0);
     }
