@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "font.h"
 
@@ -84,25 +85,47 @@ uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
 
 }  // namespace
 
-void* map_zeroed(std::size_t bytes) {
-    if (bytes == 0) return nullptr;
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return p;
-}
-
-void unmap_zeroed(void* p, std::size_t bytes) {
-    if (p) ::munmap(p, bytes);
-}
-
 namespace {
+
+std::size_t page_size() {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t whole_pages(std::size_t bytes) { return (bytes + page_size() - 1) / page_size() * page_size(); }
 
 // Takes the pages of a new framebuffer in one go, where the drawing would
 // fault them in one at a time. Only a hint: a kernel without it leaves the
 // pages to the drawing.
-void populate(uint8_t* p, std::size_t bytes) { ::madvise(p, bytes, MADV_POPULATE_WRITE); }
+void populate(uint8_t* p, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(p) / page_size() * page_size();
+    ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(p) + bytes - start,
+              MADV_POPULATE_WRITE);
+}
 
 }  // namespace
+
+// The block sits between two pages nothing may touch, its end against the
+// second, so that a write past either end of the framebuffer faults at once
+// instead of landing in other memory.
+void* map_zeroed(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    void* base = ::mmap(nullptr, span + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    uint8_t* usable = static_cast<uint8_t*>(base) + page;
+    if (::mprotect(usable, span, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(base, span + 2 * page);
+        throw std::bad_alloc();
+    }
+    return usable + (span - bytes);
+}
+
+void unmap_zeroed(void* p, std::size_t bytes) {
+    if (!p) return;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    ::munmap(static_cast<uint8_t*>(p) - (span - bytes) - page, span + 2 * page);
+}
 
 AdapterKind adapter_kind(const std::string& v) {
     if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;

@@ -25,7 +25,8 @@ namespace pc::video {
 // Memory for the framebuffer, mapped straight from the kernel: its pages
 // read as zero until first written, so a new mode writes nothing and a
 // screen costs only the pages drawn on. Elements are left as they came (the
-// vector's value-initialisation would write every byte).
+// vector's value-initialisation would write every byte). A write past
+// either end of the block faults.
 void* map_zeroed(std::size_t bytes);
 void unmap_zeroed(void* p, std::size_t bytes);
 

@@ -1,6 +1,8 @@
 // Rectangles, viewports and clears, read from the framebuffer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -164,6 +166,24 @@ TEST(ClearScreen, ClearsWhatEveryKindOfDrawingLeft) {
             EXPECT_EQ(count(a, 0), a.width() * a.height());
             EXPECT_LT(count(copy, 0), copy.width() * copy.height()) << "the copy keeps its own pixels";
         }
+}
+
+// The framebuffer's memory reads as zero, and a write just past its end, or
+// before the page it starts in, faults instead of landing in other memory.
+TEST(FramebufferMemory, ZeroAndFencedAtBothEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::size_t size : {std::size_t{640 * 400}, std::size_t{640 * 480}, std::size_t{320 * 200}}) {
+        SCOPED_TRACE(size);
+        pc::video::ZeroedAllocator<uint8_t> alloc;
+        uint8_t* p = alloc.allocate(size);
+        EXPECT_EQ(std::count(p, p + size, 0), static_cast<long>(size));
+        p[0] = p[size - 1] = 1;
+        EXPECT_DEATH(static_cast<volatile uint8_t*>(p)[size] = 1, "");
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        volatile uint8_t* before = p - reinterpret_cast<std::uintptr_t>(p) % page - 1;
+        EXPECT_DEATH(*before = 1, "");
+        alloc.deallocate(p, size);
+    }
 }
 
 TEST(GraphicsLibrary, FreeFunctionsDrawIntoTheFrameTheDisplayShows) {
