@@ -1,10 +1,13 @@
 #include "adapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "font.h"
 
@@ -61,19 +64,19 @@ void hue_ring(std::array<std::array<uint8_t, 3>, 256>& dac, int at, int hi, int 
 
 // For every glyph byte, the 8 framebuffer bytes of its scan line as a mask
 // in memory order: 0xFF where a bit is set (bit 7 the leftmost pixel, the
-// lowest address), 0 elsewhere.
+// lowest address), 0 elsewhere. Made by the compiler: nothing to do at start.
 struct BitMasks {
-    uint64_t m[256];
-    BitMasks() {
-        for (int b = 0; b < 256; ++b) {
-            uint8_t bytes[8];
-            for (int x = 0; x < 8; ++x) bytes[x] = (b & (0x80 >> x)) ? 0xFF : 0x00;
-            std::memcpy(&m[b], bytes, 8);
-        }
+    uint64_t m[256] = {};
+    constexpr BitMasks() {
+        for (int b = 0; b < 256; ++b)
+            for (int x = 0; x < 8; ++x) {
+                const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+                if (b & (0x80 >> x)) m[b] |= uint64_t{0xFF} << (8 * byte);
+            }
     }
     uint64_t operator[](uint8_t b) const { return m[b]; }
 };
-const BitMasks kBitMasks;
+constexpr BitMasks kBitMasks;
 
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
@@ -81,6 +84,48 @@ uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t page_size() {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t whole_pages(std::size_t bytes) { return (bytes + page_size() - 1) / page_size() * page_size(); }
+
+// Takes the pages of a new framebuffer in one go, where the drawing would
+// fault them in one at a time. Only a hint: a kernel without it leaves the
+// pages to the drawing.
+void populate(uint8_t* p, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(p) / page_size() * page_size();
+    ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(p) + bytes - start,
+              MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+// The block sits between two pages nothing may touch, its end against the
+// second, so that a write past either end of the framebuffer faults at once
+// instead of landing in other memory.
+void* map_zeroed(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    void* base = ::mmap(nullptr, span + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    uint8_t* usable = static_cast<uint8_t*>(base) + page;
+    if (::mprotect(usable, span, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(base, span + 2 * page);
+        throw std::bad_alloc();
+    }
+    return usable + (span - bytes);
+}
+
+void unmap_zeroed(void* p, std::size_t bytes) {
+    if (!p) return;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    ::munmap(static_cast<uint8_t*>(p) - (span - bytes) - page, span + 2 * page);
+}
 
 AdapterKind adapter_kind(const std::string& v) {
     if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;
@@ -115,7 +160,16 @@ bool Adapter::set_mode(int number, bool clear) {
     if (!offers(number)) return false;
     const ModeInfo* m = mode_info(number);
     size_t size = static_cast<size_t>(m->width) * m->height;
-    if (clear || fb_.size() != size) fb_.assign(size, 0);
+    if (fb_.size() != size) {
+        fb_ = decltype(fb_)(size);
+        blank_ = true;
+        // A graphics screen is drawn over whole (the program's screens are
+        // filled with their colours before anything else); text is written
+        // into a few cells of the text mode's screen, most stays blank.
+        if (!m->text) populate(fb_.data(), size);
+    } else if (clear) {
+        fill_all(0);
+    }
     mode_ = m;
     load_default_palette();
     cursor_.fill(Cursor{});
@@ -174,6 +228,12 @@ void Adapter::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
 
 // ---- pixels -----------------------------------------------------------------
 
+void Adapter::fill_all(uint8_t value) {
+    if (blank_ && value == 0) return;
+    std::fill(fb_.begin(), fb_.end(), value);
+    blank_ = value == 0;
+}
+
 void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -182,6 +242,7 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     x2 = std::min(x2, width() - 1);
     y2 = std::min(y2, height() - 1);
     if (x1 > x2 || y1 > y2) return;
+    blank_ = false;
     for (int y = y1; y <= y2; ++y)
         std::memset(&fb_[static_cast<size_t>(y) * width() + x1], value, static_cast<size_t>(x2 - x1 + 1));
 }
@@ -197,6 +258,7 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
     const uint64_t fgs = fg * kEvery, bgs = bg * kEvery;
     const size_t line = static_cast<size_t>(width());
     uint8_t* p = &fb_[static_cast<size_t>(y0) * line + x0];
+    blank_ = false;
     for (int y = 0; y < h; ++y, p += line) {
         const uint64_t on = kBitMasks[g[y]];
         uint64_t v;
@@ -211,6 +273,7 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
 }
 
 void Adapter::scroll_up() {
+    if (blank_) return;  // zeros moved up over zeros
     const size_t line = static_cast<size_t>(width());
     const size_t cell = line * mode_->cell_height;
     std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
@@ -352,7 +415,7 @@ void Adapter::console_write(const char* s, std::size_t n) {
 }
 
 void Adapter::console_clear() {
-    std::fill(fb_.begin(), fb_.end(), mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
+    fill_all(mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
     set_cursor(active_page(), 0, 0);
     changed();
 }
@@ -425,7 +488,7 @@ void Adapter::fill_clipped(int x1, int y1, int x2, int y2, uint8_t value) {
 void Adapter::clearscreen(short area) {
     uint8_t bk = mode_->text ? static_cast<uint8_t>(text_bk_) : 0;
     if (area == _GCLEARSCREEN || area == _GWINDOW) {
-        std::fill(fb_.begin(), fb_.end(), bk);
+        fill_all(bk);
     } else if (area == _GVIEWPORT) {
         fill_clipped(clip_x1_, clip_y1_, clip_x2_, clip_y2_, bk);
     } else {

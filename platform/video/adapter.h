@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "hooks.h"
@@ -19,6 +21,32 @@
 #include "pc/regs.h"
 
 namespace pc::video {
+
+// Memory for the framebuffer, mapped straight from the kernel: its pages
+// read as zero until first written, so a new mode writes nothing and a
+// screen costs only the pages drawn on. Elements are left as they came (the
+// vector's value-initialisation would write every byte). A write past
+// either end of the block faults.
+void* map_zeroed(std::size_t bytes);
+void unmap_zeroed(void* p, std::size_t bytes);
+
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(map_zeroed(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { unmap_zeroed(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U*) {}  // already zero
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
 
 // Which modes the adapter offers (DIRASSIST_ADAPTER).
 enum class AdapterKind { vga, ega, cga, none };
@@ -139,6 +167,8 @@ private:
         if (on_change_) on_change_();
     }
     void load_default_palette();
+    // Every pixel set to `value`.
+    void fill_all(uint8_t value);
     uint8_t colour_mask() const { return static_cast<uint8_t>(mode_->colours - 1); }
     // Fills the intersection of a rectangle with the clip rectangle.
     void fill_clipped(int x1, int y1, int x2, int y2, uint8_t value);
@@ -148,7 +178,10 @@ private:
 
     AdapterKind kind_;
     const ModeInfo* mode_ = nullptr;
-    std::vector<uint8_t> fb_;
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;
+    // Every pixel is 0: a clear to 0 then has nothing to write (and touches
+    // no page the screen has not drawn on).
+    bool blank_ = true;
     std::array<uint8_t, 16> palreg_{};
     std::array<std::array<uint8_t, 3>, 256> dac_{};
     std::array<Cursor, kPages> cursor_{};
