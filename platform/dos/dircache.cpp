@@ -85,6 +85,76 @@ DosKey dos_key(const std::string& s) {
     return {prefix_key(s), lo};
 }
 
+// The DOS key of an ASCII name in upper case.
+DosKey upper_key(std::string_view s) {
+    auto byte = [&](std::size_t i) -> uint64_t {
+        if (i >= s.size()) return 0;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    };
+    uint64_t hi = 0;
+    uint32_t lo = 0;
+    for (std::size_t i = 0; i < 8; ++i) hi = (hi << 8) | byte(i);
+    for (std::size_t i = 8; i < 12; ++i) lo = (lo << 8) | static_cast<uint32_t>(byte(i));
+    return {hi, lo};
+}
+
+// Whether the shown entries `shown` of a directory all show as themselves:
+// each a valid 8.3 name in ASCII (its DOS name is then itself in upper
+// case), no two of one form, none holding a generated name or having its
+// form taken by one. A complete listing of them then hands out no generated
+// name and leaves every name as its form, so that the names of some of the
+// entries can be listed without converting and sorting all the others.
+bool plain_names(const std::vector<host::DirEntry>& shown,
+                 const std::unordered_map<std::string, std::string>& host_to_alias,
+                 const std::unordered_map<std::string, std::string>& alias_to_host) {
+    bool lower = false, upper_case = false;
+    for (const auto& e : shown) {
+        if (!valid_83(e.name)) return false;
+        for (char c : e.name) {
+            lower |= c >= 'a' && c <= 'z';
+            upper_case |= c >= 'A' && c <= 'Z';
+        }
+    }
+    // Distinct names in one case (or without letters) have distinct upper
+    // case forms; only with both cases can two names be twins.
+    if (lower && upper_case) {
+        std::vector<DosKey> keys;
+        keys.reserve(shown.size());
+        for (const auto& e : shown) keys.push_back(upper_key(e.name));
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+    }
+    if (!host_to_alias.empty() || !alias_to_host.empty())
+        for (const auto& e : shown)
+            if (host_to_alias.count(e.name) || alias_to_host.count(upper(e.name))) return false;
+    return true;
+}
+
+// The listing of the entries of `shown` that may be directories, all of
+// them names that show as themselves (plain_names).
+std::shared_ptr<Listing> plain_dirs_listing(std::vector<host::DirEntry>& shown) {
+    auto l = std::make_shared<Listing>();
+    for (auto& e : shown) {
+        if (e.type == DT_REG) {
+            l->complete = false;
+            continue;
+        }
+        Listing::Name n;
+        n.dos = upper(e.name);
+        n.host = std::move(e.name);
+        n.type = e.type;
+        l->names.push_back(std::move(n));
+    }
+    std::sort(l->names.begin(), l->names.end(),
+              [](const Listing::Name& a, const Listing::Name& b) { return a.host < b.host; });
+    l->dos_order.resize(l->names.size());
+    for (std::size_t i = 0; i < l->names.size(); ++i) l->dos_order[i] = static_cast<uint32_t>(i);
+    std::sort(l->dos_order.begin(), l->dos_order.end(),
+              [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; });
+    return l;
+}
+
 }  // namespace
 
 std::string join_rel(const std::string& rel, const std::string& name) {
@@ -293,7 +363,7 @@ void DirCache::added(const Listing& in, const std::string& host, bool moved) {
 }
 
 std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel,
-                                                 const struct ::stat* known) {
+                                                 const struct ::stat* known, bool dirs_only) {
     struct ::stat st;
     DirState* dsp = nullptr;
     if (known) {
@@ -311,7 +381,9 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     // within the same step would not show in the stamp. A watched directory
     // is trusted while the watch saw no change but the machine's own.
     const long long now = host::now_ns();
-    if (ds.cached) {
+    // A listing of directories only serves only those who want no more.
+    const bool usable = ds.cached && (dirs_only || ds.cached->complete);
+    if (usable) {
         if (ds.wd >= 0 && !ds.stale) return ds.cached;
         if (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter) return ds.cached;
     }
@@ -323,7 +395,7 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     host::read_dir(dirfd, raw);
     ds.stale = false;
     ds.expected.clear();
-    if (ds.cached && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
+    if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
         ds.mtime_ns = mtime;
         ds.read_ns = now;
         return ds.cached;
@@ -335,6 +407,15 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     raw.erase(std::remove_if(raw.begin(), raw.end(),
                              [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
               raw.end());
+    if (dirs_only && plain_names(raw, ds.host_to_alias, ds.alias_to_host)) {
+        auto d = plain_dirs_listing(raw);
+        d->dev = l->dev;
+        d->ino = l->ino;
+        ds.cached = d;
+        ds.mtime_ns = mtime;
+        ds.read_ns = now;
+        return d;
+    }
     const std::size_t count = raw.size();
     {
         // In host name order: by the first eight bytes, the whole names

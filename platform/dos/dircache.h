@@ -46,6 +46,11 @@ struct Listing {
         unsigned char type = 0;  // the entry's d_type (DT_LNK for a link)
     };
     uint64_t dev = 0, ino = 0;        // the directory's
+    // False for a listing of the entries that may be directories only (every
+    // shown entry but the regular files), each under the name a complete
+    // listing gives it: what a lookup of a directory or a search for
+    // directories needs.
+    bool complete = true;
     std::vector<Name> names;          // those shown, in host name order
     std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
     const Name* find(const std::string& dos) const;
@@ -97,9 +102,12 @@ public:
     // root `rootfd`; read again when the directory may have changed. What
     // the watches saw is taken in first (refresh) by the caller, once per
     // lookup.
-    // `st`, when given, is the directory's stat just taken.
+    // `st`, when given, is the directory's stat just taken. With
+    // `dirs_only` the listing may leave out the regular files (see
+    // Listing::complete): when every name of the directory shows as itself,
+    // the files' names are then only checked, not converted and sorted.
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel,
-                                           const struct ::stat* st = nullptr);
+                                           const struct ::stat* st = nullptr, bool dirs_only = false);
     // Reads what the watches saw: a change not the machine's own makes that
     // directory's listing stale.
     void refresh();

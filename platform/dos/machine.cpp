@@ -141,7 +141,7 @@ bool Machine::is_cwd_or_above(int drive, const std::vector<std::string>& comps) 
 // ---- directory services --------------------------------------------------------
 
 Err Machine::chdir(const std::string& path) {
-    auto r = resolve(path, false, true);
+    auto r = resolve(path, false, true, true);
     if (!r.ok()) return r.err;
     Where& w = r.value;
     std::vector<std::string> comps = w.comps;
@@ -454,7 +454,9 @@ Result<uint32_t> Machine::seek(uint16_t h, int32_t off, uint8_t whence) {
 
 Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta) {
     if (!dta) return Err::InvalidData;
-    auto r = resolve(pattern, true, false);
+    // Required directories (10h in the high byte): the files of the
+    // directory are passed over, and need not be listed.
+    auto r = resolve(pattern, true, false, (mask >> 8) & kDirectory);
     if (!r.ok()) return r.err;
     Where& w = r.value;
     if (w.leaf.empty()) return Err::NoMoreFiles;

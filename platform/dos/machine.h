@@ -105,8 +105,11 @@ private:
     struct Search;
     struct Handle;
 
-    // paths.cpp: a DOS path found and opened beneath its drive.
-    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
+    // paths.cpp: a DOS path found and opened beneath its drive. With
+    // `dirs_only` the listing of the directory holding the leaf need name
+    // only its directories (Listing::complete): the leaf is looked for as a
+    // directory, or searched for directories only.
+    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, bool dirs_only = false);
     // The directory a DOS path names, opened beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
     struct OpenDir {

@@ -31,9 +31,16 @@ bool cut_misses_typed(const Listing& l, const std::string& typed, const std::str
     return false;
 }
 
+// Whether a component was taken as typed (or not typed at all): only a cut
+// one is checked against every entry's host name (cut_misses_typed), which
+// needs a complete listing.
+bool as_typed(const std::string& typed, const std::string& cut) {
+    return typed.empty() || upper_437(typed) == cut;
+}
+
 }  // namespace
 
-Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_op) {
+Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_op, bool dirs_only) {
     if (path.empty() || path.size() > kMaxPath) return fail<Where>(Err::PathNotFound);
     Where w;
     std::size_t pos = 0;
@@ -100,10 +107,12 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     int cur = w.root;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];
-        auto l = names_.listing(w.root, cur, w.rel, i == 0 ? &root_st : nullptr);
+        // A step of the path is a directory: the directories of its parent
+        // are all the lookup needs.
+        const bool typed_plain = as_typed(typed_of[i], c);
+        auto l = names_.listing(w.root, cur, w.rel, i == 0 ? &root_st : nullptr, typed_plain);
         const auto* n = l->find(c);
-        if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
-            return fail<Where>(Err::PathNotFound);
+        if (!typed_plain && cut_misses_typed(*l, typed_of[i], c, n)) return fail<Where>(Err::PathNotFound);
         if (!n) return fail<Where>(Err::PathNotFound);
         std::string rel = join_rel(w.rel, n->host);
         // A trash is never entered through a link (a link to one is not
@@ -126,10 +135,12 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         w.dir = host::Fd(host::dup_fd(w.root));
         if (!w.dir.ok()) return fail<Where>(Err::NotReady);
     }
-    w.list = names_.listing(w.root, w.dir.get(), w.rel, comps.empty() ? &root_st : nullptr);
+    const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
+    w.list = names_.listing(w.root, w.dir.get(), w.rel, comps.empty() ? &root_st : nullptr,
+                            dirs_only && leaf_plain);
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
-        if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
+        if (!leaf_plain && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
             return fail<Where>(dir_op ? Err::PathNotFound : Err::AccessDenied);
     }
     if (w.entry && host::stat_at(w.dir.get(), w.entry->host, w.entry_st) < 0) w.entry = nullptr;  // gone
@@ -137,7 +148,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
 }
 
 std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
-    auto r = resolve(path, false, true);
+    auto r = resolve(path, false, true, true);
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;

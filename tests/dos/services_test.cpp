@@ -248,6 +248,52 @@ TEST(Find, AttributeMasks) {
     EXPECT_EQ(m->find_first("\\NOPE\\*.*", 0x27, dta), Err::PathNotFound);
 }
 
+// A search for directories alone (10h required) gives each directory the
+// name the whole directory's listing gives it, whatever files lie beside it:
+// a twin of a file, a generated name whose number a file took first, a
+// generated name a file holds as its own name; and the files keep theirs
+// when listed afterwards.
+TEST(Find, DirectoriesAloneAreNamedAsAmongTheirFiles) {
+    using M = std::map<std::string, int>;
+    struct {
+        std::vector<std::string> dirs, files;
+        M dirs_found, all;  // by the search for directories, then by one for everything
+    } cases[] = {
+        {{"PLAIN", "lower"}, {"a.txt", "B.TXT"},
+         {{"LOWER", 0x10}, {"PLAIN", 0x10}},
+         {{"A.TXT", 0x20}, {"B.TXT", 0x20}, {"LOWER", 0x10}, {"PLAIN", 0x10}}},
+        {{"abc"}, {"ABC"}, {{"ABC~2", 0x10}}, {{"ABC~1", 0x20}, {"ABC~2", 0x10}}},
+        {{"Data"}, {"data", "x.txt"}, {{"DATA~1", 0x10}}, {{"DATA~1", 0x10}, {"DATA~2", 0x20}, {"X.TXT", 0x20}}},
+        {{"Long Name B"}, {"Long Name A"}, {{"LONGNA~2", 0x10}}, {{"LONGNA~1", 0x20}, {"LONGNA~2", 0x10}}},
+        {{"Long Name"}, {"LONGNA~1"}, {{"LONGNA~2", 0x10}}, {{"LONGNA~1", 0x20}, {"LONGNA~2", 0x10}}},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        for (const auto& d : c.dirs) t.dir("c/W/" + d);
+        for (const auto& f : c.files) t.file("c/W/" + f);
+        auto m = machine_for(t);
+        auto in_w = [&](uint16_t mask) {
+            M got = find_all(*m, "\\W\\*.*", mask);
+            got.erase(".");
+            got.erase("..");
+            return got;
+        };
+        EXPECT_EQ(in_w(0x1010), c.dirs_found) << c.dirs[0];
+        EXPECT_EQ(in_w(0x37), c.all) << c.dirs[0];
+        for (const auto& [name, attr] : c.dirs_found) EXPECT_EQ(m->chdir("\\W\\" + name), Err::None) << name;
+    }
+
+    // A generated name stays held for the file that had it: a directory made
+    // on the host under that name since gets a name of its own.
+    Tree t;
+    t.file("c/W/Long Name.txt");
+    auto m = machine_for(t);
+    EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x27), (M{{"LONGNA~1.TXT", 0x20}}));
+    std::filesystem::remove(t.path("c/W/Long Name.txt"));
+    t.dir("c/W/longna~1.txt");
+    EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x1010), (M{{".", 0x10}, {"..", 0x10}, {"LONGNA~2.TXT", 0x10}}));
+}
+
 TEST(Find, SeesTheHostAsItIsNow) {
     Tree t;
     t.file("c/A.TXT", "1");
