@@ -202,6 +202,15 @@ struct DirCache::DirState {
     int wd = -1;
     bool stale = false;
     std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
+    // The directories opened by name from this one while its watch has seen
+    // no change but the machine's own: each name still leads to the same
+    // directory while that holds, so a lookup may pass through without
+    // opening it (DirCache::known_child).
+    std::unordered_map<std::string, DirState*> children;
+    void set_stale() {
+        stale = true;
+        children.clear();
+    }
 };
 
 namespace {
@@ -213,17 +222,24 @@ namespace {
 constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
 }  // namespace
 
-int WatchHub::add(int dirfd) {
+int WatchHub::add(int dirfd, const struct ::stat* known) {
     if (failed_) return -ENOSYS;
     if (!fd_.ok()) {
         fd_ = host::Fd(host::watch_open());
         if (!fd_.ok()) { failed_ = true; return -ENOSYS; }
     }
     struct ::stat st;
-    if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
+    if (known) st = *known;
+    else if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
     const std::pair<uint64_t, uint64_t> dir{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    pump();  // a watch the kernel dropped is known before its directory is looked up
-    if (auto it = by_dir_.find(dir); it != by_dir_.end()) {
+    auto it = by_dir_.find(dir);
+    if (it != by_dir_.end()) {
+        // A watch the kernel dropped (its directory went, and another may
+        // have its inode now) is known before it is shared.
+        pump();
+        it = by_dir_.find(dir);
+    }
+    if (it != by_dir_.end()) {
         ++refs_[it->second].users;
         return it->second;
     }
@@ -293,20 +309,20 @@ DirCache::DirState& DirCache::state_of(const struct ::stat& st) {
     return *slot;
 }
 
-bool DirCache::watch(DirState& ds, int dirfd) {
+bool DirCache::watch(DirState& ds, int dirfd, const struct ::stat* st) {
     if (ds.wd >= 0) return true;
     if (watched_.size() >= kMaxWatches) return false;
-    const int wd = hub_.add(dirfd);
+    const int wd = hub_.add(dirfd, st);
     if (wd < 0) return false;
     if (auto it = watched_.find(wd); it != watched_.end()) {
         // Watched already for another key (a directory of the same device
         // and inode: never expected); the watch passes to this one.
         it->second->wd = -1;
-        it->second->stale = true;
+        it->second->set_stale();
         hub_.release(wd);
     }
     ds.wd = wd;
-    ds.stale = true;  // read it once more, now that changes are seen
+    ds.set_stale();  // read it once more, now that changes are seen
     ds.expected.clear();
     watched_[wd] = &ds;
     return true;
@@ -319,7 +335,7 @@ void DirCache::refresh() {
     if (watched_.empty()) return;
     for (const auto& e : events) {
         if (e.mask & IN_Q_OVERFLOW) {
-            for (auto& [wd, ds] : watched_) { ds->stale = true; ds->expected.clear(); }
+            for (auto& [wd, ds] : watched_) { ds->set_stale(); ds->expected.clear(); }
             continue;
         }
         auto it = watched_.find(e.wd);
@@ -327,18 +343,18 @@ void DirCache::refresh() {
         DirState& ds = *it->second;
         if (e.mask & IN_IGNORED) {  // the watch is gone (the directory was removed)
             ds.wd = -1;
-            ds.stale = true;
+            ds.set_stale();
             watched_.erase(it);
             continue;
         }
         const uint32_t kind = e.mask & kNameEvents;
         if (!kind) {
-            if (e.mask & IN_DELETE_SELF) ds.stale = true;
+            if (e.mask & IN_DELETE_SELF) ds.set_stale();
             continue;
         }
         auto x = ds.expected.find({kind, e.name});
         if (x != ds.expected.end()) ds.expected.erase(x);
-        else ds.stale = true;
+        else ds.set_stale();
     }
 }
 
@@ -358,7 +374,7 @@ void DirCache::added(const Listing& in, const std::string& host, bool moved) {
     DirState* ds = state_of(in);
     if (!ds) return;
     if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
-    ds->stale = true;
+    ds->set_stale();
     ds->mtime_ns = -1;
 }
 
@@ -387,14 +403,18 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         if (ds.wd >= 0 && !ds.stale) return ds.cached;
         if (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter) return ds.cached;
     }
-    // Read soon after a change: watched from now on (before the read, so that
-    // no change after it goes unseen).
-    if (now <= mtime + kTrustAfter) watch(ds, dirfd);
+    // Watched from now on (before the read, so that no change after it goes
+    // unseen), while the machine holds fewer than kMaxWatches: a listing
+    // read soon after a change is trusted then, and every name of the
+    // directory keeps leading where it led (known_child). Beyond that the
+    // time stamp decides.
+    watch(ds, dirfd, &st);
 
     std::vector<host::DirEntry> raw;
     host::read_dir(dirfd, raw);
     ds.stale = false;
     ds.expected.clear();
+    ds.children.clear();
     if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
         ds.mtime_ns = mtime;
         ds.read_ns = now;
@@ -498,6 +518,23 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     ds.mtime_ns = mtime;
     ds.read_ns = now;
     return l;
+}
+
+std::shared_ptr<const Listing> DirCache::known_child(const Listing& parent, const std::string& name,
+                                                     bool dirs_only) {
+    DirState* p = state_of(parent);
+    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return nullptr;
+    auto it = p->children.find(name);
+    if (it == p->children.end()) return nullptr;
+    const DirState& c = *it->second;
+    if (c.wd < 0 || c.stale || !c.cached || !(dirs_only || c.cached->complete)) return nullptr;
+    return c.cached;
+}
+
+void DirCache::note_child(const Listing& parent, const std::string& name, const struct ::stat& st) {
+    DirState* p = state_of(parent);
+    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return;
+    p->children[name] = &state_of(st);
 }
 
 void DirCache::claim_name(int dirfd, const std::string& dos) {

@@ -69,8 +69,9 @@ public:
     WatchHub& operator=(const WatchHub&) = delete;
     // Watches an open directory (see host::watch_add): its watch number, or
     // -errno (also when inotify is not there). Each add is released once;
-    // the watches still held go with the instance.
-    int add(int dirfd);
+    // the watches still held go with the instance. `st`, when given, is the
+    // directory's stat just taken.
+    int add(int dirfd, const struct ::stat* st = nullptr);
     void release(int wd);
     // The events `r` has not yet taken, read without waiting.
     void take(Reader r, std::vector<host::WatchEvent>& out);
@@ -111,6 +112,17 @@ public:
     // Reads what the watches saw: a change not the machine's own makes that
     // directory's listing stale.
     void refresh();
+    // A step of a lookup without opening the directory: the listing of the
+    // directory `name` of the directory listed as `parent`, when both are
+    // watched and have seen no change but the machine's own since `name`
+    // was last opened from there (note_child), so that the name still leads
+    // to that directory and its listing holds. Nothing otherwise: the
+    // caller opens the directory.
+    std::shared_ptr<const Listing> known_child(const Listing& parent, const std::string& name,
+                                               bool dirs_only);
+    // The directory of stat `st` was opened as `name` of the directory
+    // listed as `parent`, by a lookup that followed no link.
+    void note_child(const Listing& parent, const std::string& name, const struct ::stat& st);
     // A name made through DOS is the name the caller gave it: a generated
     // name once issued in that directory for an entry no longer there stops
     // being held for that entry, so the new entry shows under it.
@@ -128,7 +140,7 @@ private:
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
     DirState* state_of(const Listing& l);
     DirState& state_of(const struct ::stat& st);
-    bool watch(DirState& ds, int dirfd);
+    bool watch(DirState& ds, int dirfd, const struct ::stat* st = nullptr);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     WatchHub& hub_;
     std::map<int, DirState*> watched_;  // watch number -> directory

@@ -105,11 +105,15 @@ private:
     struct Search;
     struct Handle;
 
-    // paths.cpp: a DOS path found and opened beneath its drive. With
-    // `dirs_only` the listing of the directory holding the leaf need name
-    // only its directories (Listing::complete): the leaf is looked for as a
-    // directory, or searched for directories only.
-    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, bool dirs_only = false);
+    // What a lookup is for. `directories`: the leaf is looked for as a
+    // directory the caller opens itself, or searched for directories only;
+    // the directory holding it then need be listed for its directories
+    // alone (Listing::complete), and the leaf's entry is not stat'ed.
+    // `dir_by_name`: as that, for a caller that needs the leaf's name only,
+    // not the directory holding it (Where::dir may then be closed).
+    enum class Want { everything, directories, dir_by_name };
+    // paths.cpp: a DOS path found and opened beneath its drive.
+    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, Want want = Want::everything);
     // The directory a DOS path names, opened beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
     struct OpenDir {

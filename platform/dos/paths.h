@@ -26,6 +26,7 @@ struct Where {
     int drive = 0;
     int root = -1;                    // the drive root (the machine's own descriptor)
     host::Fd dir;                     // the directory holding the leaf
+    struct ::stat dir_st {};          // its stat, taken by the lookup
     std::string rel;                  // host path of that directory below the root
     std::vector<std::string> comps;   // its DOS path components
     std::string leaf;                 // DOS name of the final component; "" for the root

@@ -2,6 +2,7 @@
 // directory, path resolution, names as DOS shows them, find with attribute
 // masks, and each service's result and DOS error, checked on disk.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "support/tree.h"
+#include "swap.h"
 
 using namespace pc::dos;
 using dostest::Tree;
@@ -136,6 +138,68 @@ TEST(Paths, CurrentDirectoryBeyondDosLimitIsRefused) {
     EXPECT_EQ(m->mkdir("X"), Err::None);  // exactly 63 still fits
     EXPECT_EQ(m->chdir("X"), Err::None);
     EXPECT_EQ(cwd(*m, 2).size(), 63u);
+}
+
+// A lookup passes through the directories it has seen and the watches
+// vouch for without opening them; whatever another process does to a
+// directory on the way (swapped, renamed, replaced, a file system mounted
+// on it or taken off) shows at the next call, by a path or by the current
+// directory.
+TEST(Paths, StepsThroughSeenDirectoriesFollowTheHostAsItIsNow) {
+    Tree t;
+    t.file("c/A/B/OLD.TXT");
+    t.file("other/B/NEW.TXT");
+    t.file("c/A/B2/X.TXT");
+    t.dir("twins/B");
+    t.dir("twins/b");
+    auto m = machine_for(t);
+    using S = std::set<std::string>;
+    auto names = [&](const std::string& pattern) {
+        S got;
+        for (auto& [n, a] : find_all(*m, pattern, 0)) got.insert(n);
+        return got;
+    };
+    auto both = [&](const S& want, const char* what) {
+        EXPECT_EQ(names("\\A\\B\\*.*"), want) << what;
+        EXPECT_EQ(names("*.*"), want) << what << ", in the current directory";
+    };
+    ASSERT_EQ(m->chdir("\\A\\B"), Err::None);
+    both(S{"OLD.TXT"}, "as made");
+    both(S{"OLD.TXT"}, "again");
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("other")), 0);
+    both(S{"NEW.TXT"}, "the root's entry swapped");
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("other")), 0);
+    both(S{"OLD.TXT"}, "swapped back");
+    // Twins in the directory swapped in: neither is B any more.
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("twins")), 0);
+    EXPECT_EQ(m->chdir("\\A\\B"), Err::PathNotFound);
+    EXPECT_EQ(m->chdir("\\A\\B~1"), Err::None);
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("twins")), 0);
+    ASSERT_EQ(m->chdir("\\A\\B"), Err::None);
+    both(S{"OLD.TXT"}, "swapped back again");
+    std::filesystem::rename(t.path("c/A/B"), t.path("c/A/B3"));
+    std::filesystem::rename(t.path("c/A/B2"), t.path("c/A/B"));
+    both(S{"X.TXT"}, "a name one level down given to another directory");
+    std::filesystem::rename(t.path("c/A"), t.path("c/Z"));
+    uint8_t dta[64];
+    EXPECT_EQ(m->find_first("\\A\\B\\*.*", 0, dta), Err::PathNotFound);
+    EXPECT_EQ(m->find_first("*.*", 0, dta), Err::PathNotFound);
+    std::filesystem::rename(t.path("c/Z"), t.path("c/A"));
+    both(S{"X.TXT"}, "back in place");
+
+    if (::mount("tmpfs", t.path("c/A/B").c_str(), "tmpfs", 0, "size=64k") < 0) {
+        std::printf("not run: mounting a tmpfs on a directory of the drive failed: %s\n", std::strerror(errno));
+        return;
+    }
+    t.file("c/A/B/ON.TXT");
+    both(S{"ON.TXT"}, "a file system mounted on the directory");
+    ::umount2(t.path("c/A/B").c_str(), MNT_DETACH);
+    both(S{"X.TXT"}, "taken off again");
+    if (::mount("tmpfs", t.path("c/A").c_str(), "tmpfs", 0, "size=64k") < 0) return;
+    t.file("c/A/B/UP.TXT");
+    both(S{"UP.TXT"}, "a file system mounted on the directory above");
+    ::umount2(t.path("c/A").c_str(), MNT_DETACH);
+    both(S{"X.TXT"}, "that taken off too");
 }
 
 TEST(Names, HostNamesAsDosShowsThem) {
