@@ -254,6 +254,11 @@ int WatchHub::add(int dirfd, const struct ::stat* known) {
     return wd;
 }
 
+int WatchHub::watch_of(std::pair<uint64_t, uint64_t> dir) const {
+    auto it = by_dir_.find(dir);
+    return it == by_dir_.end() ? -1 : it->second;
+}
+
 void WatchHub::release(int wd) {
     auto it = refs_.find(wd);
     if (it == refs_.end() || --it->second.users > 0) return;

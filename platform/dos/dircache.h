@@ -73,6 +73,8 @@ public:
     // directory's stat just taken.
     int add(int dirfd, const struct ::stat* st = nullptr);
     void release(int wd);
+    // The watch number of a watched directory (device and inode), or -1.
+    int watch_of(std::pair<uint64_t, uint64_t> dir) const;
     // The events `r` has not yet taken, read without waiting.
     void take(Reader r, std::vector<host::WatchEvent>& out);
     // Drops what `r` has not yet taken.

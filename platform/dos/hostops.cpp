@@ -170,10 +170,9 @@ int dup_fd(int fd) {
 
 int read_dir(int dirfd, std::vector<DirEntry>& out) {
     out.clear();
-    // A descriptor of its own, so that the caller's is not moved; the
-    // entries straight from the kernel.
-    Fd own(::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!own.ok()) return neg_errno();
+    // From the start, whatever an earlier read left (a duplicate shares the
+    // position); the entries straight from the kernel.
+    if (::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
     struct Entry64 {
         ino64_t d_ino;
         off64_t d_off;
@@ -183,7 +182,7 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
     };
     alignas(Entry64) char buf[32768];
     for (;;) {
-        const long n = ::syscall(SYS_getdents64, own.get(), buf, sizeof buf);
+        const long n = ::syscall(SYS_getdents64, dirfd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             return neg_errno();

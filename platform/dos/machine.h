@@ -116,11 +116,14 @@ private:
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, Want want = Want::everything);
     // The directory a DOS path names, opened beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
+    // Without `with_parent` the directory holding it may be left closed
+    // (its device and inode are known all the same).
     struct OpenDir {
         host::Fd dir, parent;
         std::string name;
+        std::pair<uint64_t, uint64_t> parent_id;  // the device and inode of the one holding it
     };
-    std::optional<OpenDir> open_dir(const std::string& path);
+    std::optional<OpenDir> open_dir(const std::string& path, bool with_parent);
     // The DOS names of a host path (its names from the drive's directory
     // down); nothing when a step is not there or not shown.
     std::optional<std::vector<std::string>> dos_comps(int drive,

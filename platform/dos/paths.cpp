@@ -204,13 +204,14 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     return {std::move(w)};
 }
 
-std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
-    auto r = resolve(path, false, true, Want::directories);
+std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path, bool with_parent) {
+    auto r = resolve(path, false, true, with_parent ? Want::directories : Want::dir_by_name);
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;
     if (w.leaf.empty()) {
-        d.dir = std::move(w.dir);
+        d.dir = w.dir.ok() ? std::move(w.dir) : host::Fd(host::dup_fd(w.root));
+        if (!d.dir.ok()) return std::nullopt;
         return d;
     }
     if (!w.entry) return std::nullopt;
@@ -218,6 +219,7 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
     if (!d.dir.ok()) return std::nullopt;
     d.parent = std::move(w.dir);
     d.name = w.entry->host;
+    d.parent_id = {w.list->dev, w.list->ino};
     return d;
 }
 
