@@ -99,51 +99,79 @@ DosKey upper_key(std::string_view s) {
     return {hi, lo};
 }
 
-// Whether the shown entries `shown` of a directory all show as themselves:
-// each a valid 8.3 name in ASCII (its DOS name is then itself in upper
-// case), no two of one form, none holding a generated name or having its
-// form taken by one. A complete listing of them then hands out no generated
-// name and leaves every name as its form, so that the names of some of the
-// entries can be listed without converting and sorting all the others.
-bool plain_names(const std::vector<host::DirEntry>& shown,
-                 const std::unordered_map<std::string, std::string>& host_to_alias,
-                 const std::unordered_map<std::string, std::string>& alias_to_host) {
-    bool lower = false, upper_case = false;
-    for (const auto& e : shown) {
-        if (!valid_83(e.name)) return false;
+// Whether two ASCII names differ in the case of their letters at most.
+bool same_but_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+// The listing of the entries of a directory that may be directories (every
+// shown one but the regular files), when each of them shows as itself: a
+// valid 8.3 name in ASCII (its DOS name is then itself in upper case), no
+// other entry of its form, neither holding a generated name nor having its
+// form taken by one. The name a complete listing gives such an entry then
+// depends on no file but a twin (a file's generated name is never the form
+// of another entry), so the files are only compared with them, and neither
+// converted nor sorted; their own names are given when a complete listing
+// is read. Nothing when one of them does not show as itself: the complete
+// listing decides then.
+std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::string& rel,
+                                            std::vector<host::DirEntry>& raw,
+                                            const std::unordered_map<std::string, std::string>& host_to_alias,
+                                            const std::unordered_map<std::string, std::string>& alias_to_host) {
+    std::vector<std::size_t> kept;  // positions in raw
+    unsigned lengths = 0;           // bit n: a kept name of n bytes
+    bool lower = false, upper_case = false, files = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const host::DirEntry& e = raw[i];
+        if (e.type == DT_REG) {
+            files = true;
+            continue;
+        }
+        if (!shown_entry(rootfd, dirfd, rel, e)) continue;
+        if (!valid_83(e.name)) return nullptr;
         for (char c : e.name) {
             lower |= c >= 'a' && c <= 'z';
             upper_case |= c >= 'A' && c <= 'Z';
         }
+        lengths |= 1u << e.name.size();
+        kept.push_back(i);
     }
     // Distinct names in one case (or without letters) have distinct upper
-    // case forms; only with both cases can two names be twins.
+    // case forms; only with both cases can two of them be twins.
     if (lower && upper_case) {
         std::vector<DosKey> keys;
-        keys.reserve(shown.size());
-        for (const auto& e : shown) keys.push_back(upper_key(e.name));
+        keys.reserve(kept.size());
+        for (std::size_t i : kept) keys.push_back(upper_key(raw[i].name));
         std::sort(keys.begin(), keys.end());
-        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return nullptr;
     }
-    if (!host_to_alias.empty() || !alias_to_host.empty())
-        for (const auto& e : shown)
-            if (host_to_alias.count(e.name) || alias_to_host.count(upper(e.name))) return false;
-    return true;
-}
-
-// The listing of the entries of `shown` that may be directories, all of
-// them names that show as themselves (plain_names).
-std::shared_ptr<Listing> plain_dirs_listing(std::vector<host::DirEntry>& shown) {
-    auto l = std::make_shared<Listing>();
-    for (auto& e : shown) {
-        if (e.type == DT_REG) {
-            l->complete = false;
-            continue;
+    // A file is their twin when it is the same name but for case (a name
+    // beyond ASCII never is: the bytes from 80h up stay in its form). Files
+    // not shown (a trash) count too: a false twin only costs the complete
+    // listing.
+    if (files && !kept.empty())
+        for (const host::DirEntry& e : raw) {
+            if (e.type != DT_REG || e.name.size() > 12 || !((lengths >> e.name.size()) & 1)) continue;
+            for (std::size_t i : kept)
+                if (same_but_case(e.name, raw[i].name)) return nullptr;
         }
+    if (!host_to_alias.empty() || !alias_to_host.empty())
+        for (std::size_t i : kept)
+            if (host_to_alias.count(raw[i].name) || alias_to_host.count(upper(raw[i].name))) return nullptr;
+
+    auto l = std::make_shared<Listing>();
+    l->complete = !files;
+    l->names.reserve(kept.size());
+    for (std::size_t i : kept) {
         Listing::Name n;
-        n.dos = upper(e.name);
-        n.host = std::move(e.name);
-        n.type = e.type;
+        n.dos = upper(raw[i].name);
+        n.host = std::move(raw[i].name);
+        n.type = raw[i].type;
         l->names.push_back(std::move(n));
     }
     std::sort(l->names.begin(), l->names.end(),
@@ -429,18 +457,19 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     auto l = std::make_shared<Listing>();
     l->dev = static_cast<uint64_t>(st.st_dev);
     l->ino = static_cast<uint64_t>(st.st_ino);
+    if (dirs_only) {
+        if (auto d = plain_dirs_listing(rootfd, dirfd, rel, raw, ds.host_to_alias, ds.alias_to_host)) {
+            d->dev = l->dev;
+            d->ino = l->ino;
+            ds.cached = d;
+            ds.mtime_ns = mtime;
+            ds.read_ns = now;
+            return d;
+        }
+    }
     raw.erase(std::remove_if(raw.begin(), raw.end(),
                              [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
               raw.end());
-    if (dirs_only && plain_names(raw, ds.host_to_alias, ds.alias_to_host)) {
-        auto d = plain_dirs_listing(raw);
-        d->dev = l->dev;
-        d->ino = l->ino;
-        ds.cached = d;
-        ds.mtime_ns = mtime;
-        ds.read_ns = now;
-        return d;
-    }
     const std::size_t count = raw.size();
     {
         // In host name order: by the first eight bytes, the whole names

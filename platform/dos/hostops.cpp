@@ -188,6 +188,7 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
             return neg_errno();
         }
         if (n == 0) return 0;
+        out.reserve(out.size() + static_cast<std::size_t>(n) / 24);  // short names take 24 bytes or more
         for (long at = 0; at < n;) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;
