@@ -170,7 +170,7 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
     for (std::size_t i : kept) {
         Listing::Name n;
         n.dos = upper(raw[i].name);
-        n.host = std::move(raw[i].name);
+        n.host = raw[i].name;
         n.type = raw[i].type;
         l->names.push_back(std::move(n));
     }
@@ -235,6 +235,9 @@ struct DirCache::DirState {
     // directory while that holds, so a lookup may pass through without
     // opening it (DirCache::known_child).
     std::unordered_map<std::string, DirState*> children;
+    // The entries read with a listing of the directories alone, to make the
+    // complete listing from while that listing holds.
+    std::vector<host::DirEntry> entries;
     void set_stale() {
         stale = true;
         children.clear();
@@ -432,27 +435,37 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     const long long now = host::now_ns();
     // A listing of directories only serves only those who want no more.
     const bool usable = ds.cached && (dirs_only || ds.cached->complete);
-    if (usable) {
-        if (ds.wd >= 0 && !ds.stale) return ds.cached;
-        if (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter) return ds.cached;
-    }
-    // Watched from now on (before the read, so that no change after it goes
-    // unseen), while the machine holds fewer than kMaxWatches: a listing
-    // read soon after a change is trusted then, and every name of the
-    // directory keeps leading where it led (known_child). Beyond that the
-    // time stamp decides.
-    watch(ds, dirfd, &st);
+    const bool trusted = ds.cached && ((ds.wd >= 0 && !ds.stale) ||
+                                       (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter));
+    if (usable && trusted) return ds.cached;
 
     std::vector<host::DirEntry> raw;
-    host::read_dir(dirfd, raw);
-    ds.stale = false;
-    ds.expected.clear();
-    ds.children.clear();
-    if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
-        ds.mtime_ns = mtime;
-        ds.read_ns = now;
-        return ds.cached;
+    if (trusted) {
+        // A listing of the directories alone that still holds: the complete
+        // one is made from the entries read with it, without reading the
+        // directory again.
+        raw = std::move(ds.entries);
+        mtime = ds.mtime_ns;
+    } else {
+        // Watched from now on (before the read, so that no change after it
+        // goes unseen), while the machine holds fewer than kMaxWatches: a
+        // listing read soon after a change is trusted then, and every name
+        // of the directory keeps leading where it led (known_child). Beyond
+        // that the time stamp decides.
+        watch(ds, dirfd, &st);
+        host::read_dir(dirfd, raw);
+        std::vector<host::DirEntry>().swap(ds.entries);
+        ds.stale = false;
+        ds.expected.clear();
+        ds.children.clear();
+        if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
+            ds.mtime_ns = mtime;
+            ds.read_ns = now;
+            if (!ds.cached->complete) ds.entries = std::move(raw);
+            return ds.cached;
+        }
     }
+    const long long read_at = trusted ? ds.read_ns : now;
 
     auto l = std::make_shared<Listing>();
     l->dev = static_cast<uint64_t>(st.st_dev);
@@ -463,7 +476,8 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
             d->ino = l->ino;
             ds.cached = d;
             ds.mtime_ns = mtime;
-            ds.read_ns = now;
+            ds.read_ns = read_at;
+            if (!d->complete) ds.entries = std::move(raw);  // for a complete listing, should one be asked for
             return d;
         }
     }
@@ -550,7 +564,7 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
               [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
     ds.cached = l;
     ds.mtime_ns = mtime;
-    ds.read_ns = now;
+    ds.read_ns = read_at;
     return l;
 }
 

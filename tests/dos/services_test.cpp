@@ -350,6 +350,18 @@ TEST(Find, DirectoriesAloneAreNamedAsAmongTheirFiles) {
         for (const auto& [name, attr] : c.dirs_found) EXPECT_EQ(m->chdir("\\W\\" + name), Err::None) << name;
     }
 
+    // The complete listing made after one of the directories alone shows a
+    // file another process made in between.
+    {
+        Tree t;
+        t.dir("c/W/SUB");
+        t.file("c/W/A.TXT");
+        auto m = machine_for(t);
+        EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x1010).count("SUB"), 1u);
+        t.file("c/W/B.TXT");
+        EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x27), (M{{"A.TXT", 0x20}, {"B.TXT", 0x20}}));
+    }
+
     // A generated name stays held for the file that had it: a directory made
     // on the host under that name since gets a name of its own.
     Tree t;
