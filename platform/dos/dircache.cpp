@@ -85,6 +85,104 @@ DosKey dos_key(const std::string& s) {
     return {prefix_key(s), lo};
 }
 
+// The DOS key of an ASCII name in upper case.
+DosKey upper_key(std::string_view s) {
+    auto byte = [&](std::size_t i) -> uint64_t {
+        if (i >= s.size()) return 0;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    };
+    uint64_t hi = 0;
+    uint32_t lo = 0;
+    for (std::size_t i = 0; i < 8; ++i) hi = (hi << 8) | byte(i);
+    for (std::size_t i = 8; i < 12; ++i) lo = (lo << 8) | static_cast<uint32_t>(byte(i));
+    return {hi, lo};
+}
+
+// Whether two ASCII names differ in the case of their letters at most.
+bool same_but_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+// The listing of the entries of a directory that may be directories (every
+// shown one but the regular files), when each of them shows as itself: a
+// valid 8.3 name in ASCII (its DOS name is then itself in upper case), no
+// other entry of its form, neither holding a generated name nor having its
+// form taken by one. The name a complete listing gives such an entry then
+// depends on no file but a twin (a file's generated name is never the form
+// of another entry), so the files are only compared with them, and neither
+// converted nor sorted; their own names are given when a complete listing
+// is read. Nothing when one of them does not show as itself: the complete
+// listing decides then.
+std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::string& rel,
+                                            std::vector<host::DirEntry>& raw,
+                                            const std::unordered_map<std::string, std::string>& host_to_alias,
+                                            const std::unordered_map<std::string, std::string>& alias_to_host) {
+    std::vector<std::size_t> kept;  // positions in raw
+    unsigned lengths = 0;           // bit n: a kept name of n bytes
+    bool lower = false, upper_case = false, files = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const host::DirEntry& e = raw[i];
+        if (e.type == DT_REG) {
+            files = true;
+            continue;
+        }
+        if (!shown_entry(rootfd, dirfd, rel, e)) continue;
+        if (!valid_83(e.name)) return nullptr;
+        for (char c : e.name) {
+            lower |= c >= 'a' && c <= 'z';
+            upper_case |= c >= 'A' && c <= 'Z';
+        }
+        lengths |= 1u << e.name.size();
+        kept.push_back(i);
+    }
+    // Distinct names in one case (or without letters) have distinct upper
+    // case forms; only with both cases can two of them be twins.
+    if (lower && upper_case) {
+        std::vector<DosKey> keys;
+        keys.reserve(kept.size());
+        for (std::size_t i : kept) keys.push_back(upper_key(raw[i].name));
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return nullptr;
+    }
+    // A file is their twin when it is the same name but for case (a name
+    // beyond ASCII never is: the bytes from 80h up stay in its form). Files
+    // not shown (a trash) count too: a false twin only costs the complete
+    // listing.
+    if (files && !kept.empty())
+        for (const host::DirEntry& e : raw) {
+            if (e.type != DT_REG || e.name.size() > 12 || !((lengths >> e.name.size()) & 1)) continue;
+            for (std::size_t i : kept)
+                if (same_but_case(e.name, raw[i].name)) return nullptr;
+        }
+    if (!host_to_alias.empty() || !alias_to_host.empty())
+        for (std::size_t i : kept)
+            if (host_to_alias.count(raw[i].name) || alias_to_host.count(upper(raw[i].name))) return nullptr;
+
+    auto l = std::make_shared<Listing>();
+    l->complete = !files;
+    l->names.reserve(kept.size());
+    for (std::size_t i : kept) {
+        Listing::Name n;
+        n.dos = upper(raw[i].name);
+        n.host = raw[i].name;
+        n.type = raw[i].type;
+        l->names.push_back(std::move(n));
+    }
+    std::sort(l->names.begin(), l->names.end(),
+              [](const Listing::Name& a, const Listing::Name& b) { return a.host < b.host; });
+    l->dos_order.resize(l->names.size());
+    for (std::size_t i = 0; i < l->names.size(); ++i) l->dos_order[i] = static_cast<uint32_t>(i);
+    std::sort(l->dos_order.begin(), l->dos_order.end(),
+              [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; });
+    return l;
+}
+
 }  // namespace
 
 std::string join_rel(const std::string& rel, const std::string& name) {
@@ -142,6 +240,18 @@ struct DirCache::DirState {
     int wd = -1;
     bool stale = false;
     std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
+    // The directories opened by name from this one while its watch has seen
+    // no change but the machine's own: each name still leads to the same
+    // directory while that holds, so a lookup may pass through without
+    // opening it (DirCache::known_child).
+    std::unordered_map<std::string, DirState*> children;
+    // The entries read with a listing of the directories alone, to make the
+    // complete listing from while that listing holds.
+    std::vector<host::DirEntry> entries;
+    void set_stale() {
+        stale = true;
+        children.clear();
+    }
 };
 
 namespace {
@@ -154,17 +264,24 @@ namespace {
 constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
 }  // namespace
 
-int WatchHub::add(int dirfd) {
+int WatchHub::add(int dirfd, const struct ::stat* known) {
     if (failed_) return -ENOSYS;
     if (!fd_.ok()) {
         fd_ = host::Fd(host::watch_open());
         if (!fd_.ok()) { failed_ = true; return -ENOSYS; }
     }
     struct ::stat st;
-    if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
+    if (known) st = *known;
+    else if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
     const std::pair<uint64_t, uint64_t> dir{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    pump();  // a watch the kernel dropped is known before its directory is looked up
-    if (auto it = by_dir_.find(dir); it != by_dir_.end()) {
+    auto it = by_dir_.find(dir);
+    if (it != by_dir_.end()) {
+        // A watch the kernel dropped (its directory went, and another may
+        // have its inode now) is known before it is shared.
+        pump();
+        it = by_dir_.find(dir);
+    }
+    if (it != by_dir_.end()) {
         ++refs_[it->second].users;
         return it->second;
     }
@@ -177,6 +294,11 @@ int WatchHub::add(int dirfd) {
     }
     ++u.users;
     return wd;
+}
+
+int WatchHub::watch_of(std::pair<uint64_t, uint64_t> dir) const {
+    auto it = by_dir_.find(dir);
+    return it == by_dir_.end() ? -1 : it->second;
 }
 
 void WatchHub::release(int wd) {
@@ -234,20 +356,20 @@ DirCache::DirState& DirCache::state_of(const struct ::stat& st) {
     return *slot;
 }
 
-bool DirCache::watch(DirState& ds, int dirfd) {
+bool DirCache::watch(DirState& ds, int dirfd, const struct ::stat* st) {
     if (ds.wd >= 0) return true;
     if (watched_.size() >= kMaxWatches) return false;
-    const int wd = hub_.add(dirfd);
+    const int wd = hub_.add(dirfd, st);
     if (wd < 0) return false;
     if (auto it = watched_.find(wd); it != watched_.end()) {
         // Watched already for another key (a directory of the same device
         // and inode: never expected); the watch passes to this one.
         it->second->wd = -1;
-        it->second->stale = true;
+        it->second->set_stale();
         hub_.release(wd);
     }
     ds.wd = wd;
-    ds.stale = true;  // read it once more, now that changes are seen
+    ds.set_stale();  // read it once more, now that changes are seen
     ds.expected.clear();
     watched_[wd] = &ds;
     return true;
@@ -260,7 +382,7 @@ void DirCache::refresh() {
     if (watched_.empty()) return;
     for (const auto& e : events) {
         if (e.mask & IN_Q_OVERFLOW) {
-            for (auto& [wd, ds] : watched_) { ds->stale = true; ds->expected.clear(); }
+            for (auto& [wd, ds] : watched_) { ds->set_stale(); ds->expected.clear(); }
             continue;
         }
         auto it = watched_.find(e.wd);
@@ -268,18 +390,18 @@ void DirCache::refresh() {
         DirState& ds = *it->second;
         if (e.mask & IN_IGNORED) {  // the watch is gone (the directory was removed)
             ds.wd = -1;
-            ds.stale = true;
+            ds.set_stale();
             watched_.erase(it);
             continue;
         }
         const uint32_t kind = e.mask & kNameEvents;
         if (!kind) {
-            if (e.mask & IN_DELETE_SELF) ds.stale = true;
+            if (e.mask & IN_DELETE_SELF) ds.set_stale();
             continue;
         }
         auto x = ds.expected.find({kind, e.name});
         if (x != ds.expected.end()) ds.expected.erase(x);
-        else ds.stale = true;
+        else ds.set_stale();
     }
 }
 
@@ -299,12 +421,12 @@ void DirCache::added(const Listing& in, const std::string& host, bool moved) {
     DirState* ds = state_of(in);
     if (!ds) return;
     if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
-    ds->stale = true;
+    ds->set_stale();
     ds->mtime_ns = -1;
 }
 
 std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel,
-                                                 const struct ::stat* known) {
+                                                 const struct ::stat* known, bool dirs_only) {
     struct ::stat st;
     DirState* dsp = nullptr;
     if (known) {
@@ -322,27 +444,54 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     // within the same step would not show in the stamp. A watched directory
     // is trusted while the watch saw no change but the machine's own.
     const long long now = host::now_ns();
-    if (ds.cached) {
-        if (ds.wd >= 0 && !ds.stale) return ds.cached;
-        if (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter) return ds.cached;
-    }
-    // Read soon after a change: watched from now on (before the read, so that
-    // no change after it goes unseen).
-    if (now <= mtime + kTrustAfter) watch(ds, dirfd);
+    // A listing of directories only serves only those who want no more.
+    const bool usable = ds.cached && (dirs_only || ds.cached->complete);
+    const bool trusted = ds.cached && ((ds.wd >= 0 && !ds.stale) ||
+                                       (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter));
+    if (usable && trusted) return ds.cached;
 
     std::vector<host::DirEntry> raw;
-    host::read_dir(dirfd, raw);
-    ds.stale = false;
-    ds.expected.clear();
-    if (ds.cached && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
-        ds.mtime_ns = mtime;
-        ds.read_ns = now;
-        return ds.cached;
+    if (trusted) {
+        // A listing of the directories alone that still holds: the complete
+        // one is made from the entries read with it, without reading the
+        // directory again.
+        raw = std::move(ds.entries);
+        mtime = ds.mtime_ns;
+    } else {
+        // Watched from now on (before the read, so that no change after it
+        // goes unseen), while the machine holds fewer than kMaxWatches: a
+        // listing read soon after a change is trusted then, and every name
+        // of the directory keeps leading where it led (known_child). Beyond
+        // that the time stamp decides.
+        watch(ds, dirfd, &st);
+        host::read_dir(dirfd, raw);
+        std::vector<host::DirEntry>().swap(ds.entries);
+        ds.stale = false;
+        ds.expected.clear();
+        ds.children.clear();
+        if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
+            ds.mtime_ns = mtime;
+            ds.read_ns = now;
+            if (!ds.cached->complete) ds.entries = std::move(raw);
+            return ds.cached;
+        }
     }
+    const long long read_at = trusted ? ds.read_ns : now;
 
     auto l = std::make_shared<Listing>();
     l->dev = static_cast<uint64_t>(st.st_dev);
     l->ino = static_cast<uint64_t>(st.st_ino);
+    if (dirs_only) {
+        if (auto d = plain_dirs_listing(rootfd, dirfd, rel, raw, ds.host_to_alias, ds.alias_to_host)) {
+            d->dev = l->dev;
+            d->ino = l->ino;
+            ds.cached = d;
+            ds.mtime_ns = mtime;
+            ds.read_ns = read_at;
+            if (!d->complete) ds.entries = std::move(raw);  // for a complete listing, should one be asked for
+            return d;
+        }
+    }
     raw.erase(std::remove_if(raw.begin(), raw.end(),
                              [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
               raw.end());
@@ -426,8 +575,25 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
               [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
     ds.cached = l;
     ds.mtime_ns = mtime;
-    ds.read_ns = now;
+    ds.read_ns = read_at;
     return l;
+}
+
+std::shared_ptr<const Listing> DirCache::known_child(const Listing& parent, const std::string& name,
+                                                     bool dirs_only) {
+    DirState* p = state_of(parent);
+    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return nullptr;
+    auto it = p->children.find(name);
+    if (it == p->children.end()) return nullptr;
+    const DirState& c = *it->second;
+    if (c.wd < 0 || c.stale || !c.cached || !(dirs_only || c.cached->complete)) return nullptr;
+    return c.cached;
+}
+
+void DirCache::note_child(const Listing& parent, const std::string& name, const struct ::stat& st) {
+    DirState* p = state_of(parent);
+    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return;
+    p->children[name] = &state_of(st);
 }
 
 std::shared_ptr<const host::Fd> DirCache::held_dir(const Listing& in, int dirfd, const std::string& host,

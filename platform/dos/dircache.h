@@ -46,6 +46,11 @@ struct Listing {
         unsigned char type = 0;  // the entry's d_type (DT_LNK for a link)
     };
     uint64_t dev = 0, ino = 0;        // the directory's
+    // False for a listing of the entries that may be directories only (every
+    // shown entry but the regular files), each under the name a complete
+    // listing gives it: what a lookup of a directory or a search for
+    // directories needs.
+    bool complete = true;
     std::vector<Name> names;          // those shown, in host name order
     std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
     const Name* find(const std::string& dos) const;
@@ -64,9 +69,12 @@ public:
     WatchHub& operator=(const WatchHub&) = delete;
     // Watches an open directory (see host::watch_add): its watch number, or
     // -errno (also when inotify is not there). Each add is released once;
-    // the watches still held go with the instance.
-    int add(int dirfd);
+    // the watches still held go with the instance. `st`, when given, is the
+    // directory's stat just taken.
+    int add(int dirfd, const struct ::stat* st = nullptr);
     void release(int wd);
+    // The watch number of a watched directory (device and inode), or -1.
+    int watch_of(std::pair<uint64_t, uint64_t> dir) const;
     // The events `r` has not yet taken, read without waiting.
     void take(Reader r, std::vector<host::WatchEvent>& out);
     // Drops what `r` has not yet taken.
@@ -97,12 +105,26 @@ public:
     // root `rootfd`; read again when the directory may have changed. What
     // the watches saw is taken in first (refresh) by the caller, once per
     // lookup.
-    // `st`, when given, is the directory's stat just taken.
+    // `st`, when given, is the directory's stat just taken. With
+    // `dirs_only` the listing may leave out the regular files (see
+    // Listing::complete): when every name of the directory shows as itself,
+    // the files' names are then only checked, not converted and sorted.
     std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel,
-                                           const struct ::stat* st = nullptr);
+                                           const struct ::stat* st = nullptr, bool dirs_only = false);
     // Reads what the watches saw: a change not the machine's own makes that
     // directory's listing stale.
     void refresh();
+    // A step of a lookup without opening the directory: the listing of the
+    // directory `name` of the directory listed as `parent`, when both are
+    // watched and have seen no change but the machine's own since `name`
+    // was last opened from there (note_child), so that the name still leads
+    // to that directory and its listing holds. Nothing otherwise: the
+    // caller opens the directory.
+    std::shared_ptr<const Listing> known_child(const Listing& parent, const std::string& name,
+                                               bool dirs_only);
+    // The directory of stat `st` was opened as `name` of the directory
+    // listed as `parent`, by a lookup that followed no link.
+    void note_child(const Listing& parent, const std::string& name, const struct ::stat& st);
     // A name made through DOS is the name the caller gave it: a generated
     // name once issued in that directory for an entry no longer there stops
     // being held for that entry, so the new entry shows under it.
@@ -140,7 +162,7 @@ private:
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
     DirState* state_of(const Listing& l);
     DirState& state_of(const struct ::stat& st);
-    bool watch(DirState& ds, int dirfd);
+    bool watch(DirState& ds, int dirfd, const struct ::stat* st = nullptr);
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     WatchHub& hub_;
     std::map<int, DirState*> watched_;  // watch number -> directory

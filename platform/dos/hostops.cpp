@@ -170,10 +170,9 @@ int dup_fd(int fd) {
 
 int read_dir(int dirfd, std::vector<DirEntry>& out) {
     out.clear();
-    // A descriptor of its own, so that the caller's is not moved; the
-    // entries straight from the kernel.
-    Fd own(::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!own.ok()) return neg_errno();
+    // From the start, whatever an earlier read left (a duplicate shares the
+    // position); the entries straight from the kernel.
+    if (::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
     struct Entry64 {
         ino64_t d_ino;
         off64_t d_off;
@@ -183,12 +182,13 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
     };
     alignas(Entry64) char buf[32768];
     for (;;) {
-        const long n = ::syscall(SYS_getdents64, own.get(), buf, sizeof buf);
+        const long n = ::syscall(SYS_getdents64, dirfd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             return neg_errno();
         }
         if (n == 0) return 0;
+        out.reserve(out.size() + static_cast<std::size_t>(n) / 24);  // short names take 24 bytes or more
         for (long at = 0; at < n;) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;

@@ -106,7 +106,8 @@ struct DirEntry {
     bool operator==(const DirEntry&) const = default;
 };
 // Reads the names of a directory (without "." and "..") in the order the
-// file system gives them. `dirfd` is not consumed.
+// file system gives them, from its start: the position of `dirfd` (and of
+// any duplicate of it) is set back first. `dirfd` is not consumed.
 int read_dir(int dirfd, std::vector<DirEntry>& out);
 
 // lstat of one name in a directory (a symlink is reported as itself); with

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "dos/trash.h"
 #include "hooks.h"
@@ -72,6 +73,9 @@ struct Machine::Search {
     long next = 0;  // -2: ".", -1: "..", then listing positions
     long end = 0;   // the position after the last one to look at
     long first = 0; // where the listing positions start after "." and ".."
+    // The directory's stat taken by find-first's lookup, for its "." (the
+    // entries after it are stat'ed when reported).
+    std::optional<struct ::stat> dot_st;
 };
 
 struct Machine::Handle {
@@ -141,7 +145,7 @@ bool Machine::is_cwd_or_above(int drive, const std::vector<std::string>& comps) 
 // ---- directory services --------------------------------------------------------
 
 Err Machine::chdir(const std::string& path) {
-    auto r = resolve(path, false, true);
+    auto r = resolve(path, false, true, Want::dir_by_name);
     if (!r.ok()) return r.err;
     Where& w = r.value;
     std::vector<std::string> comps = w.comps;
@@ -454,7 +458,9 @@ Result<uint32_t> Machine::seek(uint16_t h, int32_t off, uint8_t whence) {
 
 Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta) {
     if (!dta) return Err::InvalidData;
-    auto r = resolve(pattern, true, false);
+    // Required directories (10h in the high byte): the files of the
+    // directory are passed over, and need not be listed.
+    auto r = resolve(pattern, true, false, (mask >> 8) & kDirectory ? Want::directories : Want::everything);
     if (!r.ok()) return r.err;
     Where& w = r.value;
     if (w.leaf.empty()) return Err::NoMoreFiles;
@@ -467,6 +473,7 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     s->pattern = to_fcb(w.leaf);
     s->mask = mask;
     s->list = w.list;
+    s->dot_st = w.dir_st;
     s->next = s->at_root ? 0 : -2;
     s->end = static_cast<long>(s->list->names.size());
     // A name without wildcards matches one entry at most: that one is
@@ -502,7 +509,8 @@ Err Machine::find_next(uint8_t* dta) {
         s.next = s.next == -1 ? s.first : s.next + 1;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
-        if (host::stat_fd(s.dir.get(), st) < 0) continue;
+        if (s.dot_st) st = *std::exchange(s.dot_st, std::nullopt);
+        else if (host::stat_fd(s.dir.get(), st) < 0) continue;
         EntryInfo e;
         e.name = dot;
         e.attr = kDirectory;

@@ -105,15 +105,25 @@ private:
     struct Search;
     struct Handle;
 
+    // What a lookup is for. `directories`: the leaf is looked for as a
+    // directory the caller opens itself, or searched for directories only;
+    // the directory holding it then need be listed for its directories
+    // alone (Listing::complete), and the leaf's entry is not stat'ed.
+    // `dir_by_name`: as that, for a caller that needs the leaf's name only,
+    // not the directory holding it (Where::dir may then be closed).
+    enum class Want { everything, directories, dir_by_name };
     // paths.cpp: a DOS path found and opened beneath its drive.
-    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op);
+    Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, Want want = Want::everything);
     // The directory a DOS path names, opened beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
+    // Without `with_parent` the directory holding it may be left closed
+    // (its device and inode are known all the same).
     struct OpenDir {
         host::Fd dir, parent;
         std::string name;
+        std::pair<uint64_t, uint64_t> parent_id;  // the device and inode of the one holding it
     };
-    std::optional<OpenDir> open_dir(const std::string& path);
+    std::optional<OpenDir> open_dir(const std::string& path, bool with_parent);
     // The DOS names of a host path (its names from the drive's directory
     // down); nothing when a step is not there or not shown.
     std::optional<std::vector<std::string>> dos_comps(int drive,

@@ -1,7 +1,6 @@
 #include "dos/names.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "input/keys.h"
@@ -10,7 +9,7 @@
 namespace pc::dos {
 
 namespace {
-unsigned char up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+constexpr unsigned char up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // Code page 437's small letters that have their capital in the code page.
 constexpr std::pair<unsigned char, unsigned char> kCapital[] = {
@@ -24,7 +23,7 @@ constexpr unsigned char kNoCapital[] = {0x83, 0x85, 0x88, 0x89, 0x8A, 0x8B, 0x8C
                                         0xE0, 0xE1, 0xE3, 0xE6, 0xE7, 0xEB, 0xEE};
 
 // Upper case in code page 437: ASCII letters and the small letters above.
-unsigned char up437(unsigned char c) {
+constexpr unsigned char up437(unsigned char c) {
     if (c < 0x80) return up(c);
     for (auto [small, capital] : kCapital)
         if (c == small) return capital;
@@ -43,16 +42,22 @@ std::optional<std::string> to_cp437_upper(std::string_view host) {
 }
 }  // namespace
 
-bool dos_name_char(unsigned char c) {
-    if (c >= 0x80) {
-        // Code page 437 characters: capitals and characters without case.
-        // The blank at FFh is refused like the ASCII one.
-        if (c == 0xFF || up437(c) != c) return false;
-        return std::find(std::begin(kNoCapital), std::end(kNoCapital), c) == std::end(kNoCapital);
-    }
-    if (c <= 0x20 || c == 0x7F) return false;
-    return std::strchr(".\"*+,/:;<=>?[\\]|", c) == nullptr;
-}
+namespace {
+// Every byte's answer, worked out once: the test runs for each character of
+// every name a directory read converts.
+constexpr std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> t{};
+    for (unsigned c = 0x21; c < 0x7F; ++c) t[c] = true;
+    for (char r : std::string_view(".\"*+,/:;<=>?[\\]|")) t[static_cast<unsigned char>(r)] = false;
+    // Code page 437 characters: capitals and characters without case. The
+    // blank at FFh is refused like the ASCII one.
+    for (unsigned c = 0x80; c < 0xFF; ++c) t[c] = up437(static_cast<unsigned char>(c)) == c;
+    for (unsigned char c : kNoCapital) t[c] = false;
+    return t;
+}();
+}  // namespace
+
+bool dos_name_char(unsigned char c) { return kNameChar[c]; }
 
 namespace {
 // 8.3 shape: at most 8 name characters, at most one dot followed by 1 to 3

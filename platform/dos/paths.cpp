@@ -1,6 +1,7 @@
 // Path resolution of the machine: Machine::resolve and what is built on it.
 #include "dos/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include "dos/machine.h"
@@ -31,9 +32,16 @@ bool cut_misses_typed(const Listing& l, const std::string& typed, const std::str
     return false;
 }
 
+// Whether a component was taken as typed (or not typed at all): only a cut
+// one is checked against every entry's host name (cut_misses_typed), which
+// needs a complete listing.
+bool as_typed(const std::string& typed, const std::string& cut) {
+    return typed.empty() || upper_437(typed) == cut;
+}
+
 }  // namespace
 
-Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_op) {
+Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_op, Want want) {
     if (path.empty() || path.size() > kMaxPath) return fail<Where>(Err::PathNotFound);
     Where w;
     std::size_t pos = 0;
@@ -95,75 +103,144 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     w.root = root_fd(w.drive, &root_st);
     if (w.root < 0) return fail<Where>(Err::NotReady);
     names_.refresh();
-    // The directory reached so far: the drive root (the machine's own
-    // descriptor) until a component is opened.
-    int cur = w.root;
-    // The stat of the directory reached, when the step into it took one;
-    // whether the path to it went through no link.
-    struct ::stat cur_st = root_st;
-    bool have_st = true, no_links = true;
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-        const std::string& c = comps[i];
-        auto l = names_.listing(w.root, cur, w.rel, have_st ? &cur_st : nullptr);
-        const auto* n = l->find(c);
-        if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
-            return fail<Where>(Err::PathNotFound);
-        if (!n) return fail<Where>(Err::PathNotFound);
-        std::string rel = join_rel(w.rel, n->host);
-        // A trash is never entered through a link (a link to one is not
-        // listed; this also holds for one made after the listing was read).
-        // A path without links needs no check.
-        DirFd next;
-        have_st = false;
-        if (no_links) {
-            if (auto held = names_.held_dir(*l, cur, n->host, cur_st)) {
-                next = DirFd(std::move(held));
-                have_st = true;
-            } else if (host::Fd fresh(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY)); fresh.ok()) {
-                next = DirFd(names_.hold_dir(*l, n->host, std::move(fresh), cur_st, have_st));
+    const bool dirs_only = want != Want::everything;
+    const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
+    // Whether the listing of the directory at depth `i` may hold its
+    // directories alone: a step of the path is a directory, and so is the
+    // leaf of a lookup that wants directories.
+    auto dirs_at = [&](std::size_t i) {
+        return i < comps.size() ? as_typed(typed_of[i], comps[i]) : dirs_only && leaf_plain;
+    };
+
+    // The walk from the drive root (the machine's own descriptor) down to the
+    // directory holding the leaf, each step by the listing of the directory
+    // before it. From an open directory reached without links, a sub
+    // directory the cache holds open is taken once a stat of its name finds
+    // that very directory there. Otherwise a directory the watches vouch for
+    // is passed through without being opened (`skip`), the directory holding
+    // the leaf opened at the end by its whole path; should that path not lead
+    // to the directory listed, the walk is taken again opening every step.
+    // False with `err` set when it fails.
+    Err err = Err::None;
+    auto walk = [&](bool skip) {
+        w.dir.reset();
+        w.rel.clear();
+        w.comps.clear();
+        w.dir_st = root_st;
+        int cur = w.root;  // the directory reached, -1 while it is not open
+        bool no_links = true;  // the path to it went through no link
+        auto l = names_.listing(w.root, w.root, w.rel, &root_st, dirs_at(0));
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            const std::string& c = comps[i];
+            const auto* n = l->find(c);
+            if (!as_typed(typed_of[i], c) && cut_misses_typed(*l, typed_of[i], c, n)) {
+                err = Err::PathNotFound;
+                return false;
             }
+            if (!n) {
+                err = Err::PathNotFound;
+                return false;
+            }
+            std::string rel = join_rel(w.rel, n->host);
+            std::shared_ptr<const Listing> next;
+            if (cur >= 0 && no_links && n->type == DT_DIR) {
+                if (auto held = names_.held_dir(*l, cur, n->host, w.dir_st)) {
+                    next = names_.listing(w.root, held->get(), rel, &w.dir_st, dirs_at(i + 1));
+                    w.dir = DirFd(std::move(held));
+                    cur = w.dir.get();
+                }
+            }
+            if (!next && skip && n->type == DT_DIR) {
+                next = names_.known_child(*l, n->host, dirs_at(i + 1));
+                if (next) {
+                    w.dir.reset();
+                    cur = -1;
+                }
+            }
+            if (!next) {
+                // A trash is never entered through a link (a link to one is
+                // not listed; this also holds for one made after the listing
+                // was read). A path without links needs no check.
+                host::Fd d(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY));
+                no_links = d.ok();
+                if (!no_links) {
+                    if (cur < 0) return false;  // taken again, opening every step
+                    struct ::stat ls;
+                    if (host::stat_at(cur, n->host, ls) < 0) {
+                        err = Err::PathNotFound;
+                        return false;
+                    }
+                    d = host::Fd(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
+                    if (!d.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, d.get()))) {
+                        err = Err::PathNotFound;
+                        return false;
+                    }
+                }
+                bool stated = false;
+                if (no_links && n->type == DT_DIR) {
+                    // Held open for the lookups to come (the stat comes with it).
+                    w.dir = DirFd(names_.hold_dir(*l, n->host, std::move(d), w.dir_st, stated));
+                    if (stated) names_.note_child(*l, n->host, w.dir_st);
+                } else {
+                    stated = host::stat_fd(d.get(), w.dir_st) == 0;
+                    w.dir = DirFd(std::move(d));
+                }
+                cur = w.dir.get();
+                next = names_.listing(w.root, cur, rel, stated ? &w.dir_st : nullptr, dirs_at(i + 1));
+            }
+            l = std::move(next);
+            w.rel = std::move(rel);
+            w.comps.push_back(c);
         }
-        if (!next.ok()) {
-            no_links = false;
-            struct ::stat ls;
-            if (host::stat_at(cur, n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
-            host::Fd linked(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
-            if (!linked.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, linked.get())))
-                return fail<Where>(Err::PathNotFound);
-            next = DirFd(std::move(linked));
+        w.list = std::move(l);
+        if (cur < 0 && want != Want::dir_by_name) {
+            host::Fd d(host::open_beneath_no_links(w.root, w.rel, O_RDONLY | O_DIRECTORY));
+            if (!d.ok() || host::stat_fd(d.get(), w.dir_st) < 0 ||
+                static_cast<uint64_t>(w.dir_st.st_dev) != w.list->dev ||
+                static_cast<uint64_t>(w.dir_st.st_ino) != w.list->ino)
+                return false;  // taken again, opening every step
+            w.dir = DirFd(std::move(d));
         }
-        w.dir = std::move(next);
-        cur = w.dir.get();
-        w.rel = rel;
-        w.comps.push_back(c);
+        return true;
+    };
+    if (!walk(true)) {
+        if (err != Err::None) return fail<Where>(err);
+        if (!walk(false)) return fail<Where>(err == Err::None ? Err::PathNotFound : err);
     }
-    if (!w.dir.ok()) w.dir = DirFd::root(w.root);
-    w.list = names_.listing(w.root, w.dir.get(), w.rel, have_st ? &cur_st : nullptr);
+    if (comps.empty() && want != Want::dir_by_name) {
+        w.dir = DirFd::root(w.root);
+    }
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
-        if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
+        if (!leaf_plain && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
             return fail<Where>(dir_op ? Err::PathNotFound : Err::AccessDenied);
     }
-    if (w.entry && host::stat_at(w.dir.get(), w.entry->host, w.entry_st) < 0) w.entry = nullptr;  // gone
+    // The caller of a lookup for directories opens the leaf as one itself,
+    // which finds it gone.
+    if (w.entry && !dirs_only && host::stat_at(w.dir.get(), w.entry->host, w.entry_st) < 0)
+        w.entry = nullptr;  // gone
     return {std::move(w)};
 }
 
-std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
-    auto r = resolve(path, false, true);
+std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path, bool with_parent) {
+    auto r = resolve(path, false, true, with_parent ? Want::directories : Want::dir_by_name);
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;
     if (w.leaf.empty()) {
-        d.dir = std::move(w.dir).owned();
+        d.dir = w.dir.ok() ? std::move(w.dir).owned() : host::Fd(host::dup_fd(w.root));
         if (!d.dir.ok()) return std::nullopt;
         return d;
     }
     if (!w.entry) return std::nullopt;
     d.dir = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
     if (!d.dir.ok()) return std::nullopt;
-    d.parent = std::move(w.dir).owned();
-    if (!d.parent.ok()) return std::nullopt;
+    if (with_parent) {
+        d.parent = std::move(w.dir).owned();
+        if (!d.parent.ok()) return std::nullopt;
+    }
     d.name = w.entry->host;
+    d.parent_id = {w.list->dev, w.list->ino};
     return d;
 }
 

@@ -35,6 +35,7 @@ public:
         d.root_ = fd;
         return d;
     }
+    void reset() { *this = DirFd(); }
     int get() const { return own_.ok() ? own_.get() : shared_ ? shared_->get() : root_; }
     bool ok() const { return get() >= 0; }
     host::Fd owned() && {
@@ -53,6 +54,7 @@ struct Where {
     int drive = 0;
     int root = -1;                    // the drive root (the machine's own descriptor)
     DirFd dir;                        // the directory holding the leaf
+    struct ::stat dir_st {};          // its stat, taken by the lookup
     std::string rel;                  // host path of that directory below the root
     std::vector<std::string> comps;   // its DOS path components
     std::string leaf;                 // DOS name of the final component; "" for the root

@@ -34,12 +34,19 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
         return wd;
     };
     for (const auto& path : dos_paths) {
-        auto d = open_dir(path);
+        auto d = open_dir(path, false);
         if (!d) continue;  // gone already: its parent's watch has seen that
-        if (d->parent.ok()) {
+        if (!d->name.empty()) {
             // The entry may be a link to a directory: its removal then comes
-            // as that of a file, and is known by its name.
-            int parent = add(std::move(d->parent));
+            // as that of a file, and is known by its name. The directory
+            // holding it is one of the list (listed before it) whose watch
+            // is held already; else it is opened and watched here.
+            int parent = hub_.watch_of(d->parent_id);
+            if (parent < 0 || !watch_->dirs.count(parent)) {
+                if (!d->parent.ok()) d = open_dir(path, true);
+                if (!d) continue;
+                parent = add(std::move(d->parent));
+            }
             if (parent >= 0) watch_->listed.emplace(parent, d->name);
         }
         add(std::move(d->dir));

@@ -57,8 +57,8 @@ TEST(Race, DriveRootSwappedAfterTheListingKeepsTheListedFiles) {
     cfg.start_dir = t.path("c");
     Machine m(cfg);  // trash off: an erase here is for good
 
-    // The swap lands when the listing opens the directory.
-    Swapper swap(t.path("c"), IN_OPEN, t.path("c"), t.path("away"), 1);
+    // The swap lands when the listing reads the directory.
+    Swapper swap(t.path("c"), IN_ACCESS, t.path("c"), t.path("away"), 1);
     ASSERT_TRUE(swap.ok());
     auto names = listed(m, "C:\\*.*");
     ASSERT_TRUE(swap.wait());

@@ -2,6 +2,7 @@
 // directory, path resolution, names as DOS shows them, find with attribute
 // masks, and each service's result and DOS error, checked on disk.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "support/tree.h"
+#include "swap.h"
 
 using namespace pc::dos;
 using dostest::Tree;
@@ -138,6 +140,68 @@ TEST(Paths, CurrentDirectoryBeyondDosLimitIsRefused) {
     EXPECT_EQ(cwd(*m, 2).size(), 63u);
 }
 
+// A lookup passes through the directories it has seen and the watches
+// vouch for without opening them; whatever another process does to a
+// directory on the way (swapped, renamed, replaced, a file system mounted
+// on it or taken off) shows at the next call, by a path or by the current
+// directory.
+TEST(Paths, StepsThroughSeenDirectoriesFollowTheHostAsItIsNow) {
+    Tree t;
+    t.file("c/A/B/OLD.TXT");
+    t.file("other/B/NEW.TXT");
+    t.file("c/A/B2/X.TXT");
+    t.dir("twins/B");
+    t.dir("twins/b");
+    auto m = machine_for(t);
+    using S = std::set<std::string>;
+    auto names = [&](const std::string& pattern) {
+        S got;
+        for (auto& [n, a] : find_all(*m, pattern, 0)) got.insert(n);
+        return got;
+    };
+    auto both = [&](const S& want, const char* what) {
+        EXPECT_EQ(names("\\A\\B\\*.*"), want) << what;
+        EXPECT_EQ(names("*.*"), want) << what << ", in the current directory";
+    };
+    ASSERT_EQ(m->chdir("\\A\\B"), Err::None);
+    both(S{"OLD.TXT"}, "as made");
+    both(S{"OLD.TXT"}, "again");
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("other")), 0);
+    both(S{"NEW.TXT"}, "the root's entry swapped");
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("other")), 0);
+    both(S{"OLD.TXT"}, "swapped back");
+    // Twins in the directory swapped in: neither is B any more.
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("twins")), 0);
+    EXPECT_EQ(m->chdir("\\A\\B"), Err::PathNotFound);
+    EXPECT_EQ(m->chdir("\\A\\B~1"), Err::None);
+    ASSERT_EQ(dostest::exchange(t.path("c/A"), t.path("twins")), 0);
+    ASSERT_EQ(m->chdir("\\A\\B"), Err::None);
+    both(S{"OLD.TXT"}, "swapped back again");
+    std::filesystem::rename(t.path("c/A/B"), t.path("c/A/B3"));
+    std::filesystem::rename(t.path("c/A/B2"), t.path("c/A/B"));
+    both(S{"X.TXT"}, "a name one level down given to another directory");
+    std::filesystem::rename(t.path("c/A"), t.path("c/Z"));
+    uint8_t dta[64];
+    EXPECT_EQ(m->find_first("\\A\\B\\*.*", 0, dta), Err::PathNotFound);
+    EXPECT_EQ(m->find_first("*.*", 0, dta), Err::PathNotFound);
+    std::filesystem::rename(t.path("c/Z"), t.path("c/A"));
+    both(S{"X.TXT"}, "back in place");
+
+    if (::mount("tmpfs", t.path("c/A/B").c_str(), "tmpfs", 0, "size=64k") < 0) {
+        std::printf("not run: mounting a tmpfs on a directory of the drive failed: %s\n", std::strerror(errno));
+        return;
+    }
+    t.file("c/A/B/ON.TXT");
+    both(S{"ON.TXT"}, "a file system mounted on the directory");
+    ::umount2(t.path("c/A/B").c_str(), MNT_DETACH);
+    both(S{"X.TXT"}, "taken off again");
+    if (::mount("tmpfs", t.path("c/A").c_str(), "tmpfs", 0, "size=64k") < 0) return;
+    t.file("c/A/B/UP.TXT");
+    both(S{"UP.TXT"}, "a file system mounted on the directory above");
+    ::umount2(t.path("c/A").c_str(), MNT_DETACH);
+    both(S{"X.TXT"}, "that taken off too");
+}
+
 TEST(Names, HostNamesAsDosShowsThem) {
     Tree t;
     t.file("c/readme.txt", "x");
@@ -246,6 +310,67 @@ TEST(Find, AttributeMasks) {
     uint8_t dta[64];
     EXPECT_EQ(m->find_first("\\W\\*.BAK", 0x27, dta), Err::NoMoreFiles);
     EXPECT_EQ(m->find_first("\\NOPE\\*.*", 0x27, dta), Err::PathNotFound);
+}
+
+// A search for directories alone (10h required) gives each directory the
+// name the whole directory's listing gives it, whatever files lie beside it:
+// a twin of a file, a generated name whose number a file took first, a
+// generated name a file holds as its own name; and the files keep theirs
+// when listed afterwards.
+TEST(Find, DirectoriesAloneAreNamedAsAmongTheirFiles) {
+    using M = std::map<std::string, int>;
+    struct {
+        std::vector<std::string> dirs, files;
+        M dirs_found, all;  // by the search for directories, then by one for everything
+    } cases[] = {
+        {{"PLAIN", "lower"}, {"a.txt", "B.TXT"},
+         {{"LOWER", 0x10}, {"PLAIN", 0x10}},
+         {{"A.TXT", 0x20}, {"B.TXT", 0x20}, {"LOWER", 0x10}, {"PLAIN", 0x10}}},
+        {{"SUB"}, {"Long File.txt", "x.txt"},
+         {{"SUB", 0x10}},
+         {{"LONGFI~1.TXT", 0x20}, {"SUB", 0x10}, {"X.TXT", 0x20}}},
+        {{"abc"}, {"ABC"}, {{"ABC~2", 0x10}}, {{"ABC~1", 0x20}, {"ABC~2", 0x10}}},
+        {{"Data"}, {"data", "x.txt"}, {{"DATA~1", 0x10}}, {{"DATA~1", 0x10}, {"DATA~2", 0x20}, {"X.TXT", 0x20}}},
+        {{"Long Name B"}, {"Long Name A"}, {{"LONGNA~2", 0x10}}, {{"LONGNA~1", 0x20}, {"LONGNA~2", 0x10}}},
+        {{"Long Name"}, {"LONGNA~1"}, {{"LONGNA~2", 0x10}}, {{"LONGNA~1", 0x20}, {"LONGNA~2", 0x10}}},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        for (const auto& d : c.dirs) t.dir("c/W/" + d);
+        for (const auto& f : c.files) t.file("c/W/" + f);
+        auto m = machine_for(t);
+        auto in_w = [&](uint16_t mask) {
+            M got = find_all(*m, "\\W\\*.*", mask);
+            got.erase(".");
+            got.erase("..");
+            return got;
+        };
+        EXPECT_EQ(in_w(0x1010), c.dirs_found) << c.dirs[0];
+        EXPECT_EQ(in_w(0x37), c.all) << c.dirs[0];
+        for (const auto& [name, attr] : c.dirs_found) EXPECT_EQ(m->chdir("\\W\\" + name), Err::None) << name;
+    }
+
+    // The complete listing made after one of the directories alone shows a
+    // file another process made in between.
+    {
+        Tree t;
+        t.dir("c/W/SUB");
+        t.file("c/W/A.TXT");
+        auto m = machine_for(t);
+        EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x1010).count("SUB"), 1u);
+        t.file("c/W/B.TXT");
+        EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x27), (M{{"A.TXT", 0x20}, {"B.TXT", 0x20}}));
+    }
+
+    // A generated name stays held for the file that had it: a directory made
+    // on the host under that name since gets a name of its own.
+    Tree t;
+    t.file("c/W/Long Name.txt");
+    auto m = machine_for(t);
+    EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x27), (M{{"LONGNA~1.TXT", 0x20}}));
+    std::filesystem::remove(t.path("c/W/Long Name.txt"));
+    t.dir("c/W/longna~1.txt");
+    EXPECT_EQ(find_all(*m, "\\W\\*.*", 0x1010), (M{{".", 0x10}, {"..", 0x10}, {"LONGNA~2.TXT", 0x10}}));
 }
 
 TEST(Find, SeesTheHostAsItIsNow) {
