@@ -75,6 +75,29 @@ struct BitMasks {
 };
 const BitMasks kBitMasks;
 
+// Per glyph of each cell height: 1 when no pixel is set, 2 when all are, 0
+// otherwise (such a glyph shows one colour all over).
+struct GlyphKinds {
+    uint8_t k8[256], k14[256], k16[256];
+    static void of(const uint8_t* table, int h, uint8_t* out) {
+        for (int c = 0; c < 256; ++c) {
+            bool none = true, all = true;
+            for (int y = 0; y < h; ++y) {
+                none = none && table[c * h + y] == 0;
+                all = all && table[c * h + y] == 0xFF;
+            }
+            out[c] = none ? 1 : all ? 2 : 0;
+        }
+    }
+    GlyphKinds() {
+        of(kGlyphs8, 8, k8);
+        of(kGlyphs14, 14, k14);
+        of(kGlyphs16, 16, k16);
+    }
+    const uint8_t* operator()(int h) const { return h == 16 ? k16 : h == 14 ? k14 : k8; }
+};
+const GlyphKinds kGlyphKinds;
+
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
     return s(c[0]) << 16 | s(c[1]) << 8 | s(c[2]);
@@ -115,8 +138,13 @@ bool Adapter::set_mode(int number, bool clear) {
     if (!offers(number)) return false;
     const ModeInfo* m = mode_info(number);
     size_t size = static_cast<size_t>(m->width) * m->height;
-    if (clear || fb_.size() != size) fb_.assign(size, 0);
+    settle_all();  // in the geometry the keys were made for
+    const bool cleared = clear || fb_.size() != size;
+    if (cleared) fb_.assign(size, 0);
     mode_ = m;
+    glyphs_ = glyph_table(m->cell_height);
+    glyph_kind_ = kGlyphKinds(m->cell_height);
+    reset_cells(cleared ? uniform_key(0) : kUnknown);
     load_default_palette();
     cursor_.fill(Cursor{});
     colour_ = static_cast<short>(m->colours - 1);
@@ -182,39 +210,112 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     x2 = std::min(x2, width() - 1);
     y2 = std::min(y2, height() - 1);
     if (x1 > x2 || y1 > y2) return;
-    for (int y = y1; y <= y2; ++y)
-        std::memset(&fb_[static_cast<size_t>(y) * width() + x1], value, static_cast<size_t>(x2 - x1 + 1));
+    // Whole cells take the colour as their key; the pixels of the cells the
+    // rectangle cuts are filled at once.
+    const int h = mode_->cell_height, cols = mode_->cols;
+    const size_t line = static_cast<size_t>(width());
+    const uint32_t key = uniform_key(value);
+    for (int r = y1 / h; r <= y2 / h; ++r) {
+        const int top = r * h, ya = std::max(y1, top), yb = std::min(y2, top + h - 1);
+        const bool all_lines = ya == top && yb == top + h - 1;
+        for (int c = x1 / 8; c <= x2 / 8; ++c) {
+            const int cell = r * cols + c;
+            const int left = c * 8, xa = std::max(x1, left), xb = std::min(x2, left + 7);
+            if (all_lines && xa == left && xb == left + 7) {
+                want(cell, key);
+                continue;
+            }
+            if (want_[cell] == key) continue;  // that colour all over already
+            settle(cell);
+            for (int y = ya; y <= yb; ++y)
+                std::memset(&fb_[static_cast<size_t>(y) * line + xa], value, static_cast<size_t>(xb - xa + 1));
+            want_[cell] = shown_[cell] = kUnknown;
+        }
+    }
 }
 
-void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
-    const int h = mode_->cell_height;
-    const int x0 = col * 8, y0 = row * h;
-    if (col < 0 || row < 0 || x0 + 8 > width() || y0 + h > height()) return;
-    const uint8_t* g = glyph_table(h) + static_cast<size_t>(ch) * h;
+uint32_t Adapter::glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
+    const uint8_t kind = glyph_kind_[ch];
+    if (kind == 1) return uniform_key(bg);
+    if (kind == 2 || fg == bg) return uniform_key(fg);
+    return 1u << 31 | uint32_t{bg} << 16 | uint32_t{fg} << 8 | ch;
+}
+
+void Adapter::paint(int cell, uint32_t key) const {
+    const int h = mode_->cell_height, cols = mode_->cols;
+    const size_t line = static_cast<size_t>(width());
+    uint8_t* p = &fb_[static_cast<size_t>(cell / cols) * h * line + static_cast<size_t>(cell % cols) * 8];
     // A scan line of the cell is 8 bytes of the framebuffer: each is made at
     // once from the byte mask of its glyph bits.
     constexpr uint64_t kEvery = 0x0101010101010101ULL;
-    const uint64_t fgs = fg * kEvery, bgs = bg * kEvery;
-    const size_t line = static_cast<size_t>(width());
-    uint8_t* p = &fb_[static_cast<size_t>(y0) * line + x0];
+    const uint64_t bgs = ((key >> 16) & 0xFF) * kEvery;
+    if (!(key & 1u << 31)) {
+        for (int y = 0; y < h; ++y, p += line) std::memcpy(p, &bgs, 8);
+        return;
+    }
+    const uint64_t fgs = ((key >> 8) & 0xFF) * kEvery;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(key & 0xFF) * h;
     for (int y = 0; y < h; ++y, p += line) {
         const uint64_t on = kBitMasks[g[y]];
-        uint64_t v;
-        if (xor_fg) {
-            std::memcpy(&v, p, 8);
-            v ^= on & fgs;
-        } else {
-            v = (on & fgs) | (~on & bgs);
-        }
+        const uint64_t v = (on & fgs) | (~on & bgs);
         std::memcpy(p, &v, 8);
     }
 }
 
+void Adapter::settle(int cell) const {
+    if (want_[cell] == shown_[cell]) return;
+    if (want_[cell] != kUnknown) paint(cell, want_[cell]);
+    shown_[cell] = want_[cell];
+}
+
+void Adapter::settle_range() const {
+    for (int cell = pend_lo_; cell <= pend_hi_; ++cell) settle(cell);
+    pend_lo_ = kNoCell;
+    pend_hi_ = -1;
+}
+
+void Adapter::reset_cells(uint32_t key) {
+    const size_t cells = static_cast<size_t>(mode_->cols) * mode_->rows;
+    shown_.assign(cells, key);
+    want_.assign(cells, key);
+    pend_lo_ = kNoCell;
+    pend_hi_ = -1;
+}
+
+void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
+    if (col < 0 || row < 0 || col >= mode_->cols || row >= mode_->rows) return;
+    const int cell = row * mode_->cols + col;
+    if (!xor_fg) {
+        want(cell, glyph_key(ch, fg, bg));
+        return;
+    }
+    // The glyph's pixels XORed with fg, the rest as they are.
+    settle(cell);
+    const int h = mode_->cell_height;
+    const size_t line = static_cast<size_t>(width());
+    const uint64_t fgs = fg * 0x0101010101010101ULL;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(ch) * h;
+    uint8_t* p = &fb_[static_cast<size_t>(row) * h * line + static_cast<size_t>(col) * 8];
+    for (int y = 0; y < h; ++y, p += line) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        v ^= kBitMasks[g[y]] & fgs;
+        std::memcpy(p, &v, 8);
+    }
+    want_[cell] = shown_[cell] = kUnknown;
+}
+
 void Adapter::scroll_up() {
+    settle_all();
     const size_t line = static_cast<size_t>(width());
     const size_t cell = line * mode_->cell_height;
     std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
     std::memset(fb_.data() + fb_.size() - cell, 0, cell);
+    // The keys move with their pixels, a row of cells up.
+    const auto cols = static_cast<std::ptrdiff_t>(mode_->cols);
+    std::move(shown_.begin() + cols, shown_.end(), shown_.begin());
+    std::fill(shown_.end() - cols, shown_.end(), uniform_key(0));
+    want_ = shown_;
 }
 
 // ---- video BIOS -------------------------------------------------------------
@@ -239,8 +340,15 @@ void Adapter::write_char(uint8_t ch, uint8_t attr, int page, int count) {
         xor_fg = attr & 0x80;
     }
     long pos = static_cast<long>(c.row) * mode_->cols + c.col;
-    for (int i = 0; i < count && pos < cells; ++i, ++pos)
-        draw_glyph(static_cast<int>(pos % mode_->cols), static_cast<int>(pos / mode_->cols), ch, fg, bg, xor_fg);
+    const long end = std::min(cells, pos + count);
+    if (!xor_fg) {
+        // The cells to come one after the other: one key for all.
+        const uint32_t key = glyph_key(ch, fg, bg);
+        for (; pos < end; ++pos) want(static_cast<int>(pos), key);
+    } else {
+        for (; pos < end; ++pos)
+            draw_glyph(static_cast<int>(pos % mode_->cols), static_cast<int>(pos / mode_->cols), ch, fg, bg, true);
+    }
     changed();
 }
 
@@ -352,7 +460,7 @@ void Adapter::console_write(const char* s, std::size_t n) {
 }
 
 void Adapter::console_clear() {
-    std::fill(fb_.begin(), fb_.end(), mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
+    fill(0, 0, width() - 1, height() - 1, mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
     set_cursor(active_page(), 0, 0);
     changed();
 }
@@ -425,7 +533,7 @@ void Adapter::fill_clipped(int x1, int y1, int x2, int y2, uint8_t value) {
 void Adapter::clearscreen(short area) {
     uint8_t bk = mode_->text ? static_cast<uint8_t>(text_bk_) : 0;
     if (area == _GCLEARSCREEN || area == _GWINDOW) {
-        std::fill(fb_.begin(), fb_.end(), bk);
+        fill(0, 0, width() - 1, height() - 1, bk);
     } else if (area == _GVIEWPORT) {
         fill_clipped(clip_x1_, clip_y1_, clip_x2_, clip_y2_, bk);
     } else {
@@ -487,7 +595,7 @@ hooks::Frame Adapter::frame() const {
     hooks::Frame f;
     f.width = width();
     f.height = height();
-    f.pixels = fb_.data();
+    f.pixels = pixels();
     f.rgb = rgb();
     return f;
 }

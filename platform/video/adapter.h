@@ -8,6 +8,7 @@
 // the real adapter: in the 16- and 4-colour modes value p shows DAC entry
 // palette_register(p), in the 256-colour mode DAC entry p.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,14 @@ public:
 
     int width() const { return mode_->width; }
     int height() const { return mode_->height; }
-    const uint8_t* pixels() const { return fb_.data(); }
-    uint8_t pixel(int x, int y) const { return fb_[static_cast<size_t>(y) * mode_->width + x]; }
+    const uint8_t* pixels() const {
+        settle_all();
+        return fb_.data();
+    }
+    uint8_t pixel(int x, int y) const {
+        settle_all();
+        return fb_[static_cast<size_t>(y) * mode_->width + x];
+    }
     // 0xRRGGBB of every pixel value as it shows now.
     std::array<uint32_t, 256> rgb() const;
 
@@ -138,6 +145,33 @@ private:
     void changed() const {
         if (on_change_) on_change_();
     }
+    // ---- the text cells ----
+    // Glyphs in two colours and fills that cover whole text cells are kept
+    // as a key per cell (what the cell is to show) and drawn into the
+    // framebuffer when its pixels are next read: a list cleared and written
+    // again costs a store per cell, and only the cells that then show
+    // something else than before are drawn. Every reader of fb_ (pixels,
+    // pixel, frame) settles the cells first; work on single pixels (a fill
+    // cutting a cell, an XOR glyph, a scroll) settles the cells it touches.
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // the pixels alone tell
+    // The key of a glyph in fg on bg; that of a cell all in one colour when
+    // the glyph has no set pixel, only set pixels, or fg is bg.
+    uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const;
+    static constexpr uint32_t uniform_key(uint8_t value) { return 1u << 30 | uint32_t{value} << 16; }
+    void paint(int cell, uint32_t key) const;  // the pixels of a key
+    void settle(int cell) const;               // draws what cell shows if it is not drawn yet
+    void settle_all() const {
+        if (pend_lo_ <= pend_hi_) settle_range();
+    }
+    void settle_range() const;
+    void want(int cell, uint32_t key) {
+        want_[cell] = key;
+        pend_lo_ = std::min(pend_lo_, cell);
+        pend_hi_ = std::max(pend_hi_, cell);
+    }
+    // Every cell showing what its pixels show now: `key`, or kUnknown.
+    void reset_cells(uint32_t key);
+
     void load_default_palette();
     uint8_t colour_mask() const { return static_cast<uint8_t>(mode_->colours - 1); }
     // Fills the intersection of a rectangle with the clip rectangle.
@@ -148,7 +182,15 @@ private:
 
     AdapterKind kind_;
     const ModeInfo* mode_ = nullptr;
-    std::vector<uint8_t> fb_;
+    // The framebuffer and the cells' keys change when pending cells are
+    // drawn, which reading the pixels does: the picture they make stays.
+    mutable std::vector<uint8_t> fb_;
+    mutable std::vector<uint32_t> want_;   // per cell: the key it is to show
+    mutable std::vector<uint32_t> shown_;  // per cell: the key its pixels show (kUnknown: not known)
+    static constexpr int kNoCell = 1 << 30;
+    mutable int pend_lo_ = kNoCell, pend_hi_ = -1;  // the cells where want_ may differ from shown_
+    const uint8_t* glyphs_ = nullptr;          // the glyph table of the mode's cell height
+    const uint8_t* glyph_kind_ = nullptr;      // per glyph: 0 mixed, 1 no pixel set, 2 all set
     std::array<uint8_t, 16> palreg_{};
     std::array<std::array<uint8_t, 3>, 256> dac_{};
     std::array<Cursor, kPages> cursor_{};
