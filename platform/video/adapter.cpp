@@ -226,6 +226,10 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
                 continue;
             }
             if (want_[cell] == key) continue;  // that colour all over already
+            if (covers_glyph(want_[cell], xa - left, ya - top, xb - left, yb - top, value)) {
+                want(cell, key);  // a glyph on that colour, every pixel of it covered
+                continue;
+            }
             settle(cell);
             for (int y = ya; y <= yb; ++y)
                 std::memset(&fb_[static_cast<size_t>(y) * line + xa], value, static_cast<size_t>(xb - xa + 1));
@@ -239,6 +243,16 @@ uint32_t Adapter::glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
     if (kind == 1) return uniform_key(bg);
     if (kind == 2 || fg == bg) return uniform_key(fg);
     return 1u << 31 | uint32_t{bg} << 16 | uint32_t{fg} << 8 | ch;
+}
+
+bool Adapter::covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const {
+    if (!(key & 1u << 31) || ((key >> 16) & 0xFF) != value) return false;
+    const auto inside = static_cast<uint8_t>((0xFFu >> x1) & (0xFFu << (7 - x2)));
+    const int h = mode_->cell_height;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(key & 0xFF) * h;
+    for (int y = 0; y < h; ++y)
+        if (g[y] & (y < y1 || y > y2 ? 0xFF : static_cast<uint8_t>(~inside))) return false;
+    return true;
 }
 
 void Adapter::paint(int cell, uint32_t key) const {
@@ -320,10 +334,6 @@ void Adapter::scroll_up() {
 
 // ---- video BIOS -------------------------------------------------------------
 
-void Adapter::set_cursor(int page, int col, int row) {
-    cursor_[page & (kPages - 1)] = Cursor{col, row};
-}
-
 void Adapter::write_char(uint8_t ch, uint8_t attr, int page, int count) {
     if (count <= 0 || (page & (kPages - 1)) != active_page()) return;
     const Cursor c = cursor(page);
@@ -380,7 +390,7 @@ void Adapter::teletype(uint8_t ch, uint8_t colour) {
     set_cursor(active_page(), c.col, c.row);
 }
 
-void Adapter::int10(const REGS& in, REGS& out, SREGS& seg) {
+void Adapter::bios(const REGS& in, REGS& out, SREGS& seg) {
     switch (in.h.ah) {
     case 0x00: set_mode(in.h.al & 0x7F, !(in.h.al & 0x80)); break;
     case 0x01: shape_ = in.x.cx; break;
@@ -621,26 +631,25 @@ hooks::TextCursor Adapter::text_cursor() const {
     return tc;
 }
 
-namespace {
-
+namespace detail {
 // Never destroyed at the end of the process: whatever runs last may still
 // draw.
-Adapter*& slot() {
-    static Adapter* a = nullptr;
-    return a;
-}
+Adapter* installed = nullptr;
+}  // namespace detail
+
+namespace {
 
 void install_adapter(AdapterKind kind) {
-    delete slot();
-    slot() = new Adapter(kind);
-    slot()->set_on_change([] { hooks::screen_changed(); });
+    delete detail::installed;
+    detail::installed = new Adapter(kind);
+    detail::installed->set_on_change([] { hooks::screen_changed(); });
 }
 
 }  // namespace
 
-Adapter& adapter() {
-    if (!slot()) install_adapter(adapter_kind(settings().adapter));
-    return *slot();
+Adapter& detail::install_from_settings() {
+    install_adapter(adapter_kind(settings().adapter));
+    return *installed;
 }
 
 }  // namespace pc::video
@@ -650,8 +659,8 @@ namespace pc::hooks {
 void install_video(const Settings& s) { video::install_adapter(video::adapter_kind(s.adapter)); }
 
 void reset_video() {
-    delete video::slot();
-    video::slot() = nullptr;
+    delete video::detail::installed;
+    video::detail::installed = nullptr;
 }
 
 }  // namespace pc::hooks

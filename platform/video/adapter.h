@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "hooks.h"
@@ -93,7 +92,7 @@ public:
         int row = 0;
     };
     Cursor cursor(int page) const { return cursor_[page & (kPages - 1)]; }
-    void set_cursor(int page, int col, int row);
+    void set_cursor(int page, int col, int row) { cursor_[page & (kPages - 1)] = Cursor{col, row}; }
     int active_page() const { return 0; }
     uint16_t cursor_shape() const { return shape_; }
     void set_cursor_shape(uint16_t shape) { shape_ = shape; }
@@ -105,8 +104,14 @@ public:
     // bottom. `colour` is used in the graphics modes.
     void teletype(uint8_t ch, uint8_t colour);
     // The video BIOS call in AH. `in` and `out` may be one block: every
-    // register a function takes is read before any is written.
-    void int10(const REGS& in, REGS& out, SREGS& seg);
+    // register a function takes is read before any is written. A text is
+    // written one character (09h) and one cursor move (02h) at a time:
+    // those two are taken here, the rest in bios().
+    void int10(const REGS& in, REGS& out, SREGS& seg) {
+        if (in.h.ah == 0x02) set_cursor(in.h.bh, in.h.dl, in.h.dh);
+        else if (in.h.ah == 0x09) write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx);
+        else bios(in, out, seg);
+    }
 
     // The DOS console: teletype of every byte (a LF without a CR before it
     // also returns the carriage, as the run time's text streams do) and a
@@ -139,9 +144,10 @@ public:
     hooks::TextCursor text_cursor() const;
 
     // Called after every change of pixels or palette.
-    void set_on_change(std::function<void()> f) { on_change_ = std::move(f); }
+    void set_on_change(void (*f)()) { on_change_ = f; }
 
 private:
+    void bios(const REGS& in, REGS& out, SREGS& seg);
     void changed() const {
         if (on_change_) on_change_();
     }
@@ -158,6 +164,10 @@ private:
     // the glyph has no set pixel, only set pixels, or fg is bg.
     uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const;
     static constexpr uint32_t uniform_key(uint8_t value) { return 1u << 30 | uint32_t{value} << 16; }
+    // Whether filling the pixels (x1, y1)-(x2, y2) of a cell (inclusive,
+    // within the cell) in `value` leaves it all that colour: the key is a
+    // glyph on that colour and the rectangle holds all of its pixels.
+    bool covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const;
     void paint(int cell, uint32_t key) const;  // the pixels of a key
     void settle(int cell) const;               // draws what cell shows if it is not drawn yet
     void settle_all() const {
@@ -201,12 +211,17 @@ private:
     long text_bk_ = 0;  // background index of _clearscreen in the text mode
     int org_x_ = 0, org_y_ = 0;
     int clip_x1_ = 0, clip_y1_ = 0, clip_x2_ = 0, clip_y2_ = 0;
-    std::function<void()> on_change_;
+    void (*on_change_)() = nullptr;
 };
+
+namespace detail {
+extern Adapter* installed;     // the adapter of the process, once there is one
+Adapter& install_from_settings();
+}  // namespace detail
 
 // The adapter of this process (the one boot() installed, else one of the
 // kind settings() names), started in the text mode; its changes are
 // announced to the display through hooks::screen_changed.
-Adapter& adapter();
+inline Adapter& adapter() { return detail::installed ? *detail::installed : detail::install_from_settings(); }
 
 }  // namespace pc::video
