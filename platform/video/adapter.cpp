@@ -218,11 +218,19 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     for (int r = y1 / h; r <= y2 / h; ++r) {
         const int top = r * h, ya = std::max(y1, top), yb = std::min(y2, top + h - 1);
         const bool all_lines = ya == top && yb == top + h - 1;
+        // The cells of the row the rectangle holds whole, if it holds all of
+        // their lines: from c0 up to c1.
+        const int c0 = (x1 + 7) / 8, c1 = (x2 + 1) / 8;
+        if (all_lines && c0 < c1) {
+            std::fill(want_.begin() + r * cols + c0, want_.begin() + r * cols + c1, key);
+            pend_lo_ = std::min(pend_lo_, r * cols + c0);
+            pend_hi_ = std::max(pend_hi_, r * cols + c1 - 1);
+        }
         for (int c = x1 / 8; c <= x2 / 8; ++c) {
             const int cell = r * cols + c;
             const int left = c * 8, xa = std::max(x1, left), xb = std::min(x2, left + 7);
-            if (all_lines && xa == left && xb == left + 7) {
-                want(cell, key);
+            if (all_lines && c >= c0 && c < c1) {
+                c = c1 - 1;
                 continue;
             }
             if (want_[cell] == key) continue;  // that colour all over already
@@ -607,6 +615,7 @@ hooks::Frame Adapter::frame() const {
     f.height = height();
     f.pixels = pixels();
     f.rgb = rgb();
+    unannounced_ = 0;
     return f;
 }
 

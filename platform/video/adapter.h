@@ -143,13 +143,18 @@ public:
     hooks::Frame frame() const;
     hooks::TextCursor text_cursor() const;
 
-    // Called after every change of pixels or palette.
+    // Called at the first change of pixels or palette after the display
+    // took the frame, and again every kChangesPerNotice changes while it
+    // has not taken one since: a display shows every change it is told of
+    // at its next picture, so one notice stands for all the changes before
+    // that picture, and a throttled display still hears of long drawing.
     void set_on_change(void (*f)()) { on_change_ = f; }
+    static constexpr unsigned kChangesPerNotice = 256;
 
 private:
     void bios(const REGS& in, REGS& out, SREGS& seg);
     void changed() const {
-        if (on_change_) on_change_();
+        if (unannounced_++ % kChangesPerNotice == 0 && on_change_) on_change_();
     }
     // ---- the text cells ----
     // Glyphs in two colours and fills that cover whole text cells are kept
@@ -212,6 +217,7 @@ private:
     int org_x_ = 0, org_y_ = 0;
     int clip_x1_ = 0, clip_y1_ = 0, clip_x2_ = 0, clip_y2_ = 0;
     void (*on_change_)() = nullptr;
+    mutable unsigned unannounced_ = 0;  // changes since the display took the frame
 };
 
 namespace detail {
