@@ -19,8 +19,10 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
         out.x.cflag = 0;
         hooks::int10(out, out, seg);
         // AX as its two halves: the caller has just stored them one by one,
-        // and a word read of two byte stores waits for both to reach memory.
-        return out.h.al | out.h.ah << 8;
+        // and a word read of two byte stores waits for both to reach memory
+        // (volatile, so that the two reads are not made one).
+        const volatile BYTEREGS& half = out.h;
+        return half.al | half.ah << 8;
     }
     // The other handlers read a copy of the registers given.
     const REGS in = *inregs;

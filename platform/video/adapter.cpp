@@ -145,8 +145,11 @@ bool Adapter::set_mode(int number, bool clear) {
     glyphs_ = glyph_table(m->cell_height);
     glyph_kind_ = kGlyphKinds(m->cell_height);
     reset_cells(cleared ? uniform_key(0) : kUnknown);
+    fg_mask_ = m->text ? 0x0F : m->colours == 256 ? 0xFF : static_cast<uint8_t>(m->colours - 1);
+    bg_mask_ = m->text ? 0x07 : 0;  // bit 7 is blink
+    xor_bit_ = !m->text && m->colours != 256 ? 0x80 : 0;
     load_default_palette();
-    cursor_.fill(Cursor{});
+    cursor_.fill(0);
     colour_ = static_cast<short>(m->colours - 1);
     text_colour_ = static_cast<short>(m->text ? 7 : m->colours - 1);
     text_bk_ = 0;
@@ -246,13 +249,6 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     }
 }
 
-uint32_t Adapter::glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
-    const uint8_t kind = glyph_kind_[ch];
-    if (kind == 1) return uniform_key(bg);
-    if (kind == 2 || fg == bg) return uniform_key(fg);
-    return 1u << 31 | uint32_t{bg} << 16 | uint32_t{fg} << 8 | ch;
-}
-
 bool Adapter::covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const {
     if (!(key & 1u << 31) || ((key >> 16) & 0xFF) != value) return false;
     const auto inside = static_cast<uint8_t>((0xFFu >> x1) & (0xFFu << (7 - x2)));
@@ -346,17 +342,8 @@ void Adapter::write_char(uint8_t ch, uint8_t attr, int page, int count) {
     if (count <= 0 || (page & (kPages - 1)) != active_page()) return;
     const Cursor c = cursor(page);
     const long cells = static_cast<long>(mode_->cols) * mode_->rows;
-    uint8_t fg, bg = 0;
-    bool xor_fg = false;
-    if (mode_->text) {
-        fg = attr & 0x0F;
-        bg = (attr >> 4) & 0x07;  // bit 7 is blink
-    } else if (mode_->colours == 256) {
-        fg = attr;
-    } else {
-        fg = attr & colour_mask();
-        xor_fg = attr & 0x80;
-    }
+    const uint8_t fg = attr & fg_mask_, bg = (attr >> 4) & bg_mask_;
+    const bool xor_fg = attr & xor_bit_;
     long pos = static_cast<long>(c.row) * mode_->cols + c.col;
     const long end = std::min(cells, pos + count);
     if (!xor_fg) {

@@ -91,8 +91,13 @@ public:
         int col = 0;
         int row = 0;
     };
-    Cursor cursor(int page) const { return cursor_[page & (kPages - 1)]; }
-    void set_cursor(int page, int col, int row) { cursor_[page & (kPages - 1)] = Cursor{col, row}; }
+    Cursor cursor(int page) const {
+        const uint64_t both = cursor_[page & (kPages - 1)];
+        return Cursor{static_cast<int32_t>(both & 0xFFFFFFFFu), static_cast<int32_t>(both >> 32)};
+    }
+    void set_cursor(int page, int col, int row) {
+        cursor_[page & (kPages - 1)] = static_cast<uint32_t>(col) | uint64_t{static_cast<uint32_t>(row)} << 32;
+    }
     int active_page() const { return 0; }
     uint16_t cursor_shape() const { return shape_; }
     void set_cursor_shape(uint16_t shape) { shape_ = shape; }
@@ -109,6 +114,7 @@ public:
     // those two are taken here, the rest in bios().
     void int10(const REGS& in, REGS& out, SREGS& seg) {
         if (in.h.ah == 0x02) set_cursor(in.h.bh, in.h.dl, in.h.dh);
+        else if (in.h.ah == 0x09 && in.x.cx == 1 && in.h.bh == 0 && !(in.h.bl & xor_bit_)) put_char(in.h.al, in.h.bl);
         else if (in.h.ah == 0x09) write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx);
         else bios(in, out, seg);
     }
@@ -167,7 +173,21 @@ private:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // the pixels alone tell
     // The key of a glyph in fg on bg; that of a cell all in one colour when
     // the glyph has no set pixel, only set pixels, or fg is bg.
-    uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const;
+    uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
+        const uint8_t kind = glyph_kind_[ch];
+        if (kind == 1) return uniform_key(bg);
+        if (kind == 2 || fg == bg) return uniform_key(fg);
+        return 1u << 31 | uint32_t{bg} << 16 | uint32_t{fg} << 8 | ch;
+    }
+    // One character at the cursor of page 0 with an attribute that does not
+    // XOR: function 09h as a text is written.
+    void put_char(uint8_t ch, uint8_t attr) {
+        const Cursor c = cursor(0);
+        const long pos = static_cast<long>(c.row) * mode_->cols + c.col;
+        if (pos < static_cast<long>(want_.size()))
+            want(static_cast<int>(pos), glyph_key(ch, attr & fg_mask_, (attr >> 4) & bg_mask_));
+        changed();
+    }
     static constexpr uint32_t uniform_key(uint8_t value) { return 1u << 30 | uint32_t{value} << 16; }
     // Whether filling the pixels (x1, y1)-(x2, y2) of a cell (inclusive,
     // within the cell) in `value` leaves it all that colour: the key is a
@@ -206,9 +226,16 @@ private:
     mutable int pend_lo_ = kNoCell, pend_hi_ = -1;  // the cells where want_ may differ from shown_
     const uint8_t* glyphs_ = nullptr;          // the glyph table of the mode's cell height
     const uint8_t* glyph_kind_ = nullptr;      // per glyph: 0 mixed, 1 no pixel set, 2 all set
+    // How function 09h reads an attribute in this mode: the foreground is
+    // attr & fg_mask_, the background (attr >> 4) & bg_mask_, and attr &
+    // xor_bit_ asks for the glyph XORed.
+    uint8_t fg_mask_ = 0x0F, bg_mask_ = 0x07, xor_bit_ = 0;
     std::array<uint8_t, 16> palreg_{};
     std::array<std::array<uint8_t, 3>, 256> dac_{};
-    std::array<Cursor, kPages> cursor_{};
+    // Column and row of each page's cursor in one word (row in the high
+    // half): the character written next reads the cursor just moved, and a
+    // read of two separate stores waits for both to reach memory.
+    std::array<uint64_t, kPages> cursor_{};
     uint16_t shape_ = 0x0607;
     bool cursor_on_ = false;
     short colour_ = 0;
