@@ -201,8 +201,8 @@ private:
     void settle_range() const;
     void want(int cell, uint32_t key) {
         want_[cell] = key;
-        pend_lo_ = std::min(pend_lo_, cell);
-        pend_hi_ = std::max(pend_hi_, cell);
+        if (cell < pend_lo_) pend_lo_ = cell;
+        if (cell > pend_hi_) pend_hi_ = cell;
     }
     // Every cell showing what its pixels show now: `key`, or kUnknown.
     void reset_cells(uint32_t key);
