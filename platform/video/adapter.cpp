@@ -259,10 +259,13 @@ bool Adapter::covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t
     return true;
 }
 
-void Adapter::paint(int cell, uint32_t key) const {
-    const int h = mode_->cell_height, cols = mode_->cols;
+uint8_t* Adapter::cell_pixels(int col, int row) const {
+    return &fb_[static_cast<size_t>(row) * mode_->cell_height * width() + static_cast<size_t>(col) * 8];
+}
+
+void Adapter::paint(uint8_t* p, uint32_t key) const {
+    const int h = mode_->cell_height;
     const size_t line = static_cast<size_t>(width());
-    uint8_t* p = &fb_[static_cast<size_t>(cell / cols) * h * line + static_cast<size_t>(cell % cols) * 8];
     // A scan line of the cell is 8 bytes of the framebuffer: each is made at
     // once from the byte mask of its glyph bits.
     constexpr uint64_t kEvery = 0x0101010101010101ULL;
@@ -282,12 +285,23 @@ void Adapter::paint(int cell, uint32_t key) const {
 
 void Adapter::settle(int cell) const {
     if (want_[cell] == shown_[cell]) return;
-    if (want_[cell] != kUnknown) paint(cell, want_[cell]);
+    if (want_[cell] != kUnknown) paint(cell_pixels(cell % mode_->cols, cell / mode_->cols), want_[cell]);
     shown_[cell] = want_[cell];
 }
 
 void Adapter::settle_range() const {
-    for (int cell = pend_lo_; cell <= pend_hi_; ++cell) settle(cell);
+    const int cols = mode_->cols;
+    int col = pend_lo_ % cols, row = pend_lo_ / cols;
+    for (int cell = pend_lo_; cell <= pend_hi_; ++cell) {
+        if (want_[cell] != shown_[cell]) {
+            if (want_[cell] != kUnknown) paint(cell_pixels(col, row), want_[cell]);
+            shown_[cell] = want_[cell];
+        }
+        if (++col == cols) {
+            col = 0;
+            ++row;
+        }
+    }
     pend_lo_ = kNoCell;
     pend_hi_ = -1;
 }
@@ -313,7 +327,7 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
     const size_t line = static_cast<size_t>(width());
     const uint64_t fgs = fg * 0x0101010101010101ULL;
     const uint8_t* g = glyphs_ + static_cast<size_t>(ch) * h;
-    uint8_t* p = &fb_[static_cast<size_t>(row) * h * line + static_cast<size_t>(col) * 8];
+    uint8_t* p = cell_pixels(col, row);
     for (int y = 0; y < h; ++y, p += line) {
         uint64_t v;
         std::memcpy(&v, p, 8);

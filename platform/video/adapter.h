@@ -193,7 +193,8 @@ private:
     // within the cell) in `value` leaves it all that colour: the key is a
     // glyph on that colour and the rectangle holds all of its pixels.
     bool covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const;
-    void paint(int cell, uint32_t key) const;  // the pixels of a key
+    uint8_t* cell_pixels(int col, int row) const;  // the top left pixel of a cell
+    void paint(uint8_t* p, uint32_t key) const;     // the pixels of a key, the cell's top left at p
     void settle(int cell) const;               // draws what cell shows if it is not drawn yet
     void settle_all() const {
         if (pend_lo_ <= pend_hi_) settle_range();
