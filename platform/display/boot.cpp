@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "display/display.h"
@@ -65,12 +64,24 @@ void write_exit_report() {
     for (const std::string& line : hooks::screen_text()) out << line << "\n";
 }
 
+// The whole file; false with errno set when it cannot be opened or read.
+// (C stdio: a stream of the C++ library would build its locale first.)
+bool read_file(const std::string& path, std::string* text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[8192];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text->append(buf, n);
+    const bool failed = std::ferror(f);
+    const int error = errno;
+    std::fclose(f);
+    errno = error;
+    return !failed;
+}
+
 display::Display* open_script(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail("cannot read the script " + file + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = display::parse_script(text.str(), current_dir());
+    std::string text;
+    if (!read_file(file, &text)) fail("cannot read the script " + file + ": " + std::strerror(errno));
+    auto parsed = display::parse_script(text, current_dir());
     if (parsed.error)
         fail("script " + file + ", line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
     return new display::Headless(std::move(parsed.lines));

@@ -21,7 +21,89 @@
 #include "hooks.h"
 #include "input/input.h"
 #include "input/terminal_keys.h"
+#include "library.h"
 #include "video/adapter.h"
+
+// ncurses (and the terminfo library it brings) is loaded when the terminal
+// display is chosen (see library.h): the window and headless runs never map
+// it. The names below stand for the functions and variables this file uses.
+namespace pc::display {
+namespace {
+
+#define DIRASSIST_CURSES_SYMBOLS(X) \
+    X(alloc_pair) \
+    X(cbreak) \
+    X(clearok) \
+    X(curs_set) \
+    X(delscreen) \
+    X(doupdate) \
+    X(endwin) \
+    X(getcchar) \
+    X(has_colors) \
+    X(intrflush) \
+    X(keypad) \
+    X(mvwadd_wch) \
+    X(mvwaddnstr) \
+    X(newterm) \
+    X(nodelay) \
+    X(noecho) \
+    X(nonl) \
+    X(resizeterm) \
+    X(set_escdelay) \
+    X(setcchar) \
+    X(start_color) \
+    X(tigetflag) \
+    X(tigetstr) \
+    X(werase) \
+    X(wget_wch) \
+    X(wmove) \
+    X(wrefresh) \
+    X(COLORS) \
+    X(COLS) \
+    X(LINES) \
+    X(curscr) \
+    X(stdscr) \
+    X(_nc_wacs)
+
+PC_LIBRARY_TABLE(CursesSymbols, curses, "ncurses", "libncursesw.so.6", DIRASSIST_CURSES_SYMBOLS)
+
+}  // namespace
+}  // namespace pc::display
+
+#define alloc_pair ::pc::display::curses().alloc_pair
+#define cbreak ::pc::display::curses().cbreak
+#define clearok ::pc::display::curses().clearok
+#define curs_set ::pc::display::curses().curs_set
+#define delscreen ::pc::display::curses().delscreen
+#define doupdate ::pc::display::curses().doupdate
+#define endwin ::pc::display::curses().endwin
+#define getcchar ::pc::display::curses().getcchar
+#define has_colors ::pc::display::curses().has_colors
+#define intrflush ::pc::display::curses().intrflush
+#define keypad ::pc::display::curses().keypad
+#define mvwadd_wch ::pc::display::curses().mvwadd_wch
+#define mvwaddnstr ::pc::display::curses().mvwaddnstr
+#define newterm ::pc::display::curses().newterm
+#define nodelay ::pc::display::curses().nodelay
+#define noecho ::pc::display::curses().noecho
+#define nonl ::pc::display::curses().nonl
+#define resizeterm ::pc::display::curses().resizeterm
+#define set_escdelay ::pc::display::curses().set_escdelay
+#define setcchar ::pc::display::curses().setcchar
+#define start_color ::pc::display::curses().start_color
+#define tigetflag ::pc::display::curses().tigetflag
+#define tigetstr ::pc::display::curses().tigetstr
+#define werase ::pc::display::curses().werase
+#define wget_wch ::pc::display::curses().wget_wch
+#define wmove ::pc::display::curses().wmove
+#define wrefresh ::pc::display::curses().wrefresh
+// The variables, through their addresses.
+#define COLORS (*::pc::display::curses().COLORS)
+#define COLS (*::pc::display::curses().COLS)
+#define LINES (*::pc::display::curses().LINES)
+#define curscr (*::pc::display::curses().curscr)
+#define stdscr (*::pc::display::curses().stdscr)
+#define _nc_wacs (*::pc::display::curses()._nc_wacs)
 
 namespace pc::display {
 namespace {
@@ -145,7 +227,7 @@ void mouse_reports(bool on) {
 void restore_terminal_now() {
     if (curses_on) {
         mouse_reports(false);
-        ::endwin();
+        endwin();
         curses_on = false;
     }
     release_stderr();
@@ -205,6 +287,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
         return fail("standard input and output are not a terminal");
     const char* term = std::getenv("TERM");
     if (!term || !*term) return fail("TERM is not set");
+    if (!curses().loaded) return fail(curses().error);
     if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(std::string("no pipe: ") + std::strerror(errno));
     // ncurses reads and writes characters in the locale's encoding; only
@@ -214,39 +297,39 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
     std::unique_ptr<Terminal> t(new Terminal);
     // Installed first, so ncurses leaves these signals to us.
     install_handlers();
-    t->screen_ = ::newterm(nullptr, stdout, stdin);
+    t->screen_ = newterm(nullptr, stdout, stdin);
     if (!t->screen_) {
         restore_handlers();
         return fail(std::string("the terminal type ") + term + " is not known");
     }
     curses_on = true;
-    if (!::tigetstr("cup") || ::tigetstr("cup") == reinterpret_cast<char*>(-1)) {
-        ::endwin();
+    if (!tigetstr("cup") || tigetstr("cup") == reinterpret_cast<char*>(-1)) {
+        endwin();
         curses_on = false;
-        ::delscreen(t->screen_);
+        delscreen(t->screen_);
         t->screen_ = nullptr;
         restore_handlers();
         return fail(std::string("the terminal ") + term + " cannot place the cursor");
     }
     // cbreak, not raw: the program's keys do not include Ctrl+C, Ctrl+Z or
     // Ctrl+\, so they stay the terminal's signals (the run ends or stops).
-    ::cbreak();
-    ::noecho();
-    ::nonl();
-    ::intrflush(stdscr, FALSE);
-    ::keypad(stdscr, TRUE);
-    ::nodelay(stdscr, TRUE);
-    ::set_escdelay(kEscDelayMs);
-    ::curs_set(0);
-    if (::has_colors()) {
-        ::start_color();
-        if (::tigetflag("RGB") > 0 && COLORS >= 0x1000000) t->depth_ = Depth::direct;
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(kEscDelayMs);
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        if (tigetflag("RGB") > 0 && COLORS >= 0x1000000) t->depth_ = Depth::direct;
         else if (COLORS >= 256) t->depth_ = Depth::palette256;
         else if (COLORS >= 16) t->depth_ = Depth::basic16;
         else if (COLORS >= 8) t->depth_ = Depth::basic8;
     }
     if (input::mouse().present) {
-        const char* kmous = ::tigetstr("kmous");
+        const char* kmous = tigetstr("kmous");
         if (kmous && kmous != reinterpret_cast<char*>(-1)) {
             if (std::strcmp(kmous, "\033[<") == 0) mouse_form = MouseForm::sgr;
             else if (std::strcmp(kmous, "\033[M") == 0) mouse_form = MouseForm::x10;
@@ -260,7 +343,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
 
 Terminal::~Terminal() {
     restore_terminal_now();
-    if (screen_) ::delscreen(screen_);
+    if (screen_) delscreen(screen_);
     restore_handlers();
 }
 
@@ -288,7 +371,7 @@ int Terminal::colour_pair(uint32_t fg, uint32_t bg, bool* bold) {
     const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(b);
     for (const auto& [k, p] : pairs_)
         if (k == key) return p;
-    const int p = ::alloc_pair(f, b);
+    const int p = alloc_pair(f, b);
     if (p < 0) return 0;
     if (pairs_.size() >= 4096) pairs_.clear();
     pairs_.emplace_back(key, p);
@@ -303,18 +386,18 @@ void Terminal::draw_cell(int col, int row, const CellLook& look) {
     if (const cchar_t* lc = line_char(look.line)) {
         attr_t la = 0;
         short lp = 0;
-        ::getcchar(lc, text, &la, &lp, nullptr);
+        getcchar(lc, text, &la, &lp, nullptr);
         attrs |= la & ~A_COLOR;
     }
     cchar_t cc;
-    ::setcchar(&cc, text, attrs, static_cast<short>(std::min(pair, 32767)), &pair);
-    ::mvwadd_wch(stdscr, row, col, &cc);
+    setcchar(&cc, text, attrs, static_cast<short>(std::min(pair, 32767)), &pair);
+    mvwadd_wch(stdscr, row, col, &cc);
 }
 
 void Terminal::full_redraw() {
     redraw_all_ = true;
     dirty_ = true;
-    ::clearok(curscr, TRUE);
+    clearok(curscr, TRUE);
 }
 
 void Terminal::draw() {
@@ -326,10 +409,10 @@ void Terminal::draw() {
     if (COLS < need_cols || LINES < need_rows) {
         const std::string line = too_small_line(need_cols, need_rows, COLS, LINES);
         if (!too_small_ || redraw_all_ || line != too_small_shown_) {
-            ::werase(stdscr);
-            ::mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
-            ::curs_set(0);
-            ::wrefresh(stdscr);
+            werase(stdscr);
+            mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
+            curs_set(0);
+            wrefresh(stdscr);
             too_small_shown_ = line;
         }
         too_small_ = true;
@@ -356,7 +439,7 @@ void Terminal::draw() {
         full_redraw();
     }
     if (redraw_all_) {
-        ::werase(stdscr);
+        werase(stdscr);
         shown_.assign(n, CellLook{});
         shown_valid_.assign(n, false);
     }
@@ -403,12 +486,12 @@ void Terminal::draw() {
     }
     const hooks::TextCursor cur = hooks::text_cursor();
     if (cur.visible && cur.x >= 0 && cur.y >= 0 && cur.x / 8 < cols_ && cur.y / cell_h_ < rows_) {
-        ::wmove(stdscr, cur.y / cell_h_, cur.x / 8);
-        ::curs_set(1);
+        wmove(stdscr, cur.y / cell_h_, cur.x / 8);
+        curs_set(1);
     } else {
-        ::curs_set(0);
+        curs_set(0);
     }
-    ::wrefresh(stdscr);
+    wrefresh(stdscr);
 }
 
 void Terminal::screen_changed() {
@@ -433,7 +516,7 @@ void Terminal::pointer_changed() { dirty_ = true; }
 int Terminal::report_char() {
     for (int tries = 0; tries < 2; ++tries) {
         wint_t c = 0;
-        const int r = ::wget_wch(stdscr, &c);
+        const int r = wget_wch(stdscr, &c);
         if (r == OK) return static_cast<int>(c);
         if (r == KEY_CODE_YES) return -1;
         pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -505,7 +588,7 @@ bool Terminal::take(int r, unsigned code) {
     }
     if (code == 27) {
         wint_t next = 0;
-        const int r2 = ::wget_wch(stdscr, &next);
+        const int r2 = wget_wch(stdscr, &next);
         if (r2 == OK) {
             if (const auto alt = input::key_from_terminal(static_cast<int>(next), false, true)) {
                 input::host_key(*alt);
@@ -528,7 +611,7 @@ bool Terminal::read_input() {
     for (;;) {
         const uint8_t held_before = input::mouse().held;
         wint_t code = 0;
-        const int r = ::wget_wch(stdscr, &code);
+        const int r = wget_wch(stdscr, &code);
         if (r == ERR) break;
         got |= take(r, static_cast<unsigned>(code));
         // A terminal reports two buttons pressed together one after the
@@ -545,13 +628,13 @@ bool Terminal::read_input() {
 void Terminal::resize() {
     struct winsize ws {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        ::resizeterm(ws.ws_row, ws.ws_col);
+        resizeterm(ws.ws_row, ws.ws_col);
     full_redraw();
 }
 
 void Terminal::suspend() {
     mouse_reports(false);
-    ::endwin();
+    endwin();
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
     // Going on after SIGCONT.
@@ -559,7 +642,7 @@ void Terminal::suspend() {
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
-    ::doupdate();
+    doupdate();
     mouse_reports(true);
     resize();
 }

@@ -1,19 +1,19 @@
 #include "display/window.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "input/input.h"
 #include "display/sdl_keys.h"
+#include "input/input.h"
+#include "library.h"
 
 // SDL and the libraries it brings (X11, Wayland, sound servers: some fifty)
-// are loaded when a window is opened, not when the program starts: a
-// headless run never maps them. Every SDL function this file calls is found
-// in the library then; the names below stand for those functions.
+// are loaded when a window is opened, not when the program starts (see
+// library.h): a headless run never maps them. Every SDL function this file
+// calls is found in the library then; the names below stand for those
+// functions.
 namespace pc::display {
 namespace {
 
@@ -57,35 +57,7 @@ namespace {
     X(SDL_WaitEventTimeout) \
     X(SDL_WarpMouseInWindow)
 
-struct SdlFunctions {
-#define X(name) decltype(&::name) name = nullptr;
-    DIRASSIST_SDL_FUNCTIONS(X)
-#undef X
-    bool loaded = false;
-    std::string error;
-};
-
-// The functions, looked up once (the library, once loaded, stays).
-const SdlFunctions& sdl() {
-    static const SdlFunctions f = [] {
-        SdlFunctions r;
-        void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* e = ::dlerror();
-            r.error = std::string("SDL cannot be loaded: ") + (e ? e : "libSDL2-2.0.so.0");
-            return r;
-        }
-        bool all = true;
-#define X(name)                                                                   \
-    r.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));            \
-    if (!r.name) { all = false; r.error = "SDL lacks " #name; }
-        DIRASSIST_SDL_FUNCTIONS(X)
-#undef X
-        r.loaded = all;
-        return r;
-    }();
-    return f;
-}
+PC_LIBRARY_TABLE(SdlFunctions, sdl, "SDL", "libSDL2-2.0.so.0", DIRASSIST_SDL_FUNCTIONS)
 
 }  // namespace
 }  // namespace pc::display

@@ -92,8 +92,18 @@ std::string join_rel(const std::string& rel, const std::string& name) {
 }
 
 void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
-    struct tm tm;
-    if (!host::local_time(t, tm) || tm.tm_year < 80) {
+    // Files of one directory often share their second (made together, or
+    // unpacked): the last conversion is kept for the next one.
+    thread_local std::time_t last_t = 0;
+    thread_local struct tm last_tm {};
+    thread_local bool last_ok = false, have_last = false;
+    if (!have_last || t != last_t) {
+        last_ok = host::local_time(t, last_tm);
+        last_t = t;
+        have_last = true;
+    }
+    const struct tm& tm = last_tm;
+    if (!last_ok || tm.tm_year < 80) {
         time = 0;
         date = (1 << 5) | 1;  // 1980-01-01 00:00:00
         return;
@@ -136,6 +146,7 @@ struct DirCache::DirState {
 
 namespace {
 constexpr std::size_t kMaxWatches = 512;
+constexpr std::size_t kHeldDirs = 8;
 constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 }  // namespace
 
@@ -430,6 +441,35 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     ds.mtime_ns = mtime;
     ds.read_ns = now;
     return l;
+}
+
+std::shared_ptr<const host::Fd> DirCache::held_dir(const Listing& in, int dirfd, const std::string& host,
+                                                  struct ::stat& st) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+        return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host;
+    });
+    if (it == held_.end()) return nullptr;
+    if (host::stat_at(dirfd, host, st) < 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<uint64_t>(st.st_dev) != it->dev || static_cast<uint64_t>(st.st_ino) != it->ino) {
+        held_.erase(it);  // gone, or another entry under that name now
+        return nullptr;
+    }
+    return it->fd;
+}
+
+std::shared_ptr<const host::Fd> DirCache::hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
+                                                  struct ::stat& st, bool& have_st) {
+    auto fd = std::make_shared<const host::Fd>(std::move(subfd));
+    have_st = host::stat_fd(fd->get(), st) == 0;
+    // Not across a mount: a directory held open would keep its file
+    // system busy.
+    if (!have_st || static_cast<uint64_t>(st.st_dev) != in.dev) return fd;
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [&](const Held& h) { return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host; }),
+                held_.end());
+    if (held_.size() >= kHeldDirs) held_.erase(held_.begin());
+    held_.push_back(Held{in.dev, in.ino, host, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});
+    return fd;
 }
 
 void DirCache::claim_name(int dirfd, const std::string& dos) {

@@ -120,8 +120,28 @@ public:
     // of any size never has it read again.
     void before_removal(int dirfd, const Listing& in);
     void added(const Listing& in, const std::string& host, bool moved);
+    // The last few sub directories a lookup opened by a path without links
+    // (on the device of the directory holding them) are kept open: the next
+    // lookup of the same name in that directory (`dirfd`, listed as `in`)
+    // shares one (held_dir) once a stat of the name, not followed, finds
+    // that very directory there now, so the kernel still tells where the
+    // name leads. `st` receives the stat of the sub directory; nothing when
+    // none is held or the name leads elsewhere. hold_dir takes a sub
+    // directory just opened and gives it back to be shared, kept among the
+    // held ones where it may be; `st` receives its stat, when `have_st`.
+    std::shared_ptr<const host::Fd> held_dir(const Listing& in, int dirfd, const std::string& host,
+                                             struct ::stat& st);
+    std::shared_ptr<const host::Fd> hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
+                                             struct ::stat& st, bool& have_st);
 
 private:
+    struct Held {
+        uint64_t in_dev, in_ino;  // the directory holding it
+        std::string host;
+        uint64_t dev, ino;
+        std::shared_ptr<const host::Fd> fd;
+    };
+    std::vector<Held> held_;
     struct DirState;
     DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
     DirState* state_of(const Listing& l);

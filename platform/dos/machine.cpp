@@ -63,7 +63,7 @@ void fill_dta(uint8_t* dta, const EntryInfo& e) {
 struct Machine::Search {
     int drive = 0;
     int root = -1;  // the drive root (the machine's own descriptor)
-    host::Fd dir;
+    DirFd dir;
     std::string rel;
     bool at_root = false;
     Fcb pattern{};
@@ -516,10 +516,12 @@ Err Machine::find_next(uint8_t* dta) {
     // (10h: directories only), as the long-name search has them; a plain
     // file is then passed over by its directory entry's type alone.
     const bool dirs_only = (s.mask >> 8) & kDirectory;
+    // *.* (every position a '?') matches every name without a look at it.
+    const bool any_name = std::all_of(s.pattern.begin(), s.pattern.end(), [](char c) { return c == '?'; });
     while (s.next < s.end) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
         if (dirs_only && n.type == DT_REG) continue;
-        if (!fcb_match(s.pattern, to_fcb(n.dos))) continue;
+        if (!any_name && !fcb_match(s.pattern, to_fcb(n.dos))) continue;
         auto e = entry_info(s.root, s.dir.get(), s.rel, n.host, n.dos);
         if (!e || !mask_admits(e->attr, s.mask)) continue;
         if (dirs_only && !(e->attr & kDirectory)) continue;

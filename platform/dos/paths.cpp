@@ -98,9 +98,13 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     // The directory reached so far: the drive root (the machine's own
     // descriptor) until a component is opened.
     int cur = w.root;
+    // The stat of the directory reached, when the step into it took one;
+    // whether the path to it went through no link.
+    struct ::stat cur_st = root_st;
+    bool have_st = true, no_links = true;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];
-        auto l = names_.listing(w.root, cur, w.rel, i == 0 ? &root_st : nullptr);
+        auto l = names_.listing(w.root, cur, w.rel, have_st ? &cur_st : nullptr);
         const auto* n = l->find(c);
         if (!typed_of[i].empty() && cut_misses_typed(*l, typed_of[i], c, n))
             return fail<Where>(Err::PathNotFound);
@@ -109,24 +113,32 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         // A trash is never entered through a link (a link to one is not
         // listed; this also holds for one made after the listing was read).
         // A path without links needs no check.
-        host::Fd next(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY));
+        DirFd next;
+        have_st = false;
+        if (no_links) {
+            if (auto held = names_.held_dir(*l, cur, n->host, cur_st)) {
+                next = DirFd(std::move(held));
+                have_st = true;
+            } else if (host::Fd fresh(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY)); fresh.ok()) {
+                next = DirFd(names_.hold_dir(*l, n->host, std::move(fresh), cur_st, have_st));
+            }
+        }
         if (!next.ok()) {
+            no_links = false;
             struct ::stat ls;
             if (host::stat_at(cur, n->host, ls) < 0) return fail<Where>(Err::PathNotFound);
-            next = host::Fd(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
-            if (!next.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, next.get())))
+            host::Fd linked(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
+            if (!linked.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, linked.get())))
                 return fail<Where>(Err::PathNotFound);
+            next = DirFd(std::move(linked));
         }
         w.dir = std::move(next);
         cur = w.dir.get();
         w.rel = rel;
         w.comps.push_back(c);
     }
-    if (!w.dir.ok()) {
-        w.dir = host::Fd(host::dup_fd(w.root));
-        if (!w.dir.ok()) return fail<Where>(Err::NotReady);
-    }
-    w.list = names_.listing(w.root, w.dir.get(), w.rel, comps.empty() ? &root_st : nullptr);
+    if (!w.dir.ok()) w.dir = DirFd::root(w.root);
+    w.list = names_.listing(w.root, w.dir.get(), w.rel, have_st ? &cur_st : nullptr);
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
         if (!typed_leaf.empty() && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
@@ -142,13 +154,15 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
     Where& w = r.value;
     OpenDir d;
     if (w.leaf.empty()) {
-        d.dir = std::move(w.dir);
+        d.dir = std::move(w.dir).owned();
+        if (!d.dir.ok()) return std::nullopt;
         return d;
     }
     if (!w.entry) return std::nullopt;
     d.dir = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
     if (!d.dir.ok()) return std::nullopt;
-    d.parent = std::move(w.dir);
+    d.parent = std::move(w.dir).owned();
+    if (!d.parent.ok()) return std::nullopt;
     d.name = w.entry->host;
     return d;
 }

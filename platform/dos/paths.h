@@ -21,11 +21,38 @@ inline constexpr std::size_t kMaxPath = 127;
 // prefix that is not a letter; nothing when the path has no prefix.
 std::optional<int> drive_prefix(std::string_view path);
 
+// A directory as a lookup hands it over: a descriptor of the caller's own,
+// one shared with the listing cache that keeps it open, or the drive root
+// (the machine's own descriptor, open for the whole run), so that a lookup
+// need not duplicate one. `owned` gives one of the caller's own in any case.
+class DirFd {
+public:
+    DirFd() = default;
+    explicit DirFd(host::Fd own) : own_(std::move(own)) {}
+    explicit DirFd(std::shared_ptr<const host::Fd> shared) : shared_(std::move(shared)) {}
+    static DirFd root(int fd) {
+        DirFd d;
+        d.root_ = fd;
+        return d;
+    }
+    int get() const { return own_.ok() ? own_.get() : shared_ ? shared_->get() : root_; }
+    bool ok() const { return get() >= 0; }
+    host::Fd owned() && {
+        if (own_.ok()) return std::move(own_);
+        return host::Fd(ok() ? host::dup_fd(get()) : -1);
+    }
+
+private:
+    host::Fd own_;
+    std::shared_ptr<const host::Fd> shared_;
+    int root_ = -1;
+};
+
 // Where a path leads: the directory holding its final component, opened.
 struct Where {
     int drive = 0;
     int root = -1;                    // the drive root (the machine's own descriptor)
-    host::Fd dir;                     // the directory holding the leaf
+    DirFd dir;                        // the directory holding the leaf
     std::string rel;                  // host path of that directory below the root
     std::vector<std::string> comps;   // its DOS path components
     std::string leaf;                 // DOS name of the final component; "" for the root

@@ -323,6 +323,25 @@ int chsize(int handle, long size) {
 // ---- file status --------------------------------------------------------------
 
 namespace {
+// The time the local date and time in tm stand for, as mktime gives it for
+// tm_isdst -1, but without mktime's reading of the time zone again at every
+// call: localtime_r reads it once, as the DOS layer's stamps were made with
+// it. The fields taken as UTC, less the zone's offset at the time that
+// gives, until the offset holds.
+std::time_t local_to_time(struct tm tm) {
+    const std::time_t as_utc = timegm(&tm);
+    if (as_utc == static_cast<std::time_t>(-1)) return as_utc;
+    std::time_t t = as_utc;
+    for (int pass = 0; pass < 3; ++pass) {
+        struct tm local;
+        if (!localtime_r(&t, &local)) return static_cast<std::time_t>(-1);
+        const std::time_t next = as_utc - local.tm_gmtoff;
+        if (next == t) break;
+        t = next;
+    }
+    return t;
+}
+
 std::time_t from_dos(uint16_t time, uint16_t date) {
     struct tm tm{};
     tm.tm_year = ((date >> 9) & 0x7F) + 80;
@@ -334,7 +353,7 @@ std::time_t from_dos(uint16_t time, uint16_t date) {
     tm.tm_isdst = -1;
     if (tm.tm_mday == 0) tm.tm_mday = 1;
     if (tm.tm_mon < 0) tm.tm_mon = 0;
-    return std::mktime(&tm);
+    return local_to_time(tm);
 }
 
 bool is_root(const char* p) {

@@ -1,10 +1,13 @@
 #include "adapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "font.h"
 
@@ -61,42 +64,49 @@ void hue_ring(std::array<std::array<uint8_t, 3>, 256>& dac, int at, int hi, int 
 
 // For every glyph byte, the 8 framebuffer bytes of its scan line as a mask
 // in memory order: 0xFF where a bit is set (bit 7 the leftmost pixel, the
-// lowest address), 0 elsewhere.
+// lowest address), 0 elsewhere. Made by the compiler: nothing to do at start.
 struct BitMasks {
-    uint64_t m[256];
-    BitMasks() {
-        for (int b = 0; b < 256; ++b) {
-            uint8_t bytes[8];
-            for (int x = 0; x < 8; ++x) bytes[x] = (b & (0x80 >> x)) ? 0xFF : 0x00;
-            std::memcpy(&m[b], bytes, 8);
-        }
+    uint64_t m[256] = {};
+    constexpr BitMasks() {
+        for (int b = 0; b < 256; ++b)
+            for (int x = 0; x < 8; ++x) {
+                const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+                if (b & (0x80 >> x)) m[b] |= uint64_t{0xFF} << (8 * byte);
+            }
     }
     uint64_t operator[](uint8_t b) const { return m[b]; }
 };
-const BitMasks kBitMasks;
+constexpr BitMasks kBitMasks;
 
-// Per glyph of each cell height: 1 when no pixel is set, 2 when all are, 0
-// otherwise (such a glyph shows one colour all over).
-struct GlyphKinds {
-    uint8_t k8[256], k14[256], k16[256];
-    static void of(const uint8_t* table, int h, uint8_t* out) {
-        for (int c = 0; c < 256; ++c) {
-            bool none = true, all = true;
-            for (int y = 0; y < h; ++y) {
-                none = none && table[c * h + y] == 0;
-                all = all && table[c * h + y] == 0xFF;
+// Per glyph of a cell height: 1 when no pixel is set, 2 when all are, 0
+// otherwise (such a glyph shows one colour all over). Made at the first mode
+// of that height.
+const uint8_t* glyph_kinds(int h) {
+    struct Kinds {
+        uint8_t of[256];
+        explicit Kinds(int h) {
+            const uint8_t* table = glyph_table(h);
+            for (int c = 0; c < 256; ++c) {
+                bool none = true, all = true;
+                for (int y = 0; y < h; ++y) {
+                    none = none && table[c * h + y] == 0;
+                    all = all && table[c * h + y] == 0xFF;
+                }
+                of[c] = none ? 1 : all ? 2 : 0;
             }
-            out[c] = none ? 1 : all ? 2 : 0;
         }
+    };
+    if (h == 16) {
+        static const Kinds k16(16);
+        return k16.of;
     }
-    GlyphKinds() {
-        of(kGlyphs8, 8, k8);
-        of(kGlyphs14, 14, k14);
-        of(kGlyphs16, 16, k16);
+    if (h == 14) {
+        static const Kinds k14(14);
+        return k14.of;
     }
-    const uint8_t* operator()(int h) const { return h == 16 ? k16 : h == 14 ? k14 : k8; }
-};
-const GlyphKinds kGlyphKinds;
+    static const Kinds k8(8);
+    return k8.of;
+}
 
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
@@ -104,6 +114,48 @@ uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t page_size() {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t whole_pages(std::size_t bytes) { return (bytes + page_size() - 1) / page_size() * page_size(); }
+
+// Takes the pages of a new framebuffer in one go, where the drawing would
+// fault them in one at a time. Only a hint: a kernel without it leaves the
+// pages to the drawing.
+void populate(uint8_t* p, std::size_t bytes) {
+    const auto start = reinterpret_cast<std::uintptr_t>(p) / page_size() * page_size();
+    ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(p) + bytes - start,
+              MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+// The block sits between two pages nothing may touch, its end against the
+// second, so that a write past either end of the framebuffer faults at once
+// instead of landing in other memory.
+void* map_zeroed(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    void* base = ::mmap(nullptr, span + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    uint8_t* usable = static_cast<uint8_t*>(base) + page;
+    if (::mprotect(usable, span, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(base, span + 2 * page);
+        throw std::bad_alloc();
+    }
+    return usable + (span - bytes);
+}
+
+void unmap_zeroed(void* p, std::size_t bytes) {
+    if (!p) return;
+    const std::size_t page = page_size(), span = whole_pages(bytes);
+    ::munmap(static_cast<uint8_t*>(p) - (span - bytes) - page, span + 2 * page);
+}
 
 AdapterKind adapter_kind(const std::string& v) {
     if (strcasecmp(v.c_str(), "ega") == 0) return AdapterKind::ega;
@@ -139,12 +191,23 @@ bool Adapter::set_mode(int number, bool clear) {
     const ModeInfo* m = mode_info(number);
     size_t size = static_cast<size_t>(m->width) * m->height;
     settle_all();  // in the geometry the keys were made for
-    const bool cleared = clear || fb_.size() != size;
-    if (cleared) fb_.assign(size, 0);
+    const bool fresh = fb_.size() != size;
+    if (fresh) {
+        fb_ = decltype(fb_)(size);
+        // A graphics screen is drawn over whole (the program's screens are
+        // filled with their colours before anything else); text is written
+        // into a few cells of the text mode's screen, most stays blank.
+        if (!m->text) populate(fb_.data(), size);
+    }
     mode_ = m;
     glyphs_ = glyph_table(m->cell_height);
-    glyph_kind_ = kGlyphKinds(m->cell_height);
-    reset_cells(cleared ? uniform_key(0) : kUnknown);
+    glyph_kind_ = glyph_kinds(m->cell_height);
+    // A new framebuffer is all 0. One kept for a mode of the same size
+    // keeps the cells too (the size tells the geometry), and a clear then
+    // draws only the cells not blank already.
+    if (fresh) reset_cells(uniform_key(0));
+    else if (clear) fill_all(0);
+    else reset_cells(kUnknown);
     fg_mask_ = m->text ? 0x0F : m->colours == 256 ? 0xFF : static_cast<uint8_t>(m->colours - 1);
     bg_mask_ = m->text ? 0x07 : 0;  // bit 7 is blink
     xor_bit_ = !m->text && m->colours != 256 ? 0x80 : 0;
@@ -204,6 +267,8 @@ void Adapter::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // ---- pixels -----------------------------------------------------------------
+
+void Adapter::fill_all(uint8_t value) { fill(0, 0, width() - 1, height() - 1, value); }
 
 void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     if (x1 > x2) std::swap(x1, x2);
@@ -339,6 +404,8 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
 
 void Adapter::scroll_up() {
     settle_all();
+    // Zeros moved up over zeros: nothing to do.
+    if (std::all_of(shown_.begin(), shown_.end(), [](uint32_t k) { return k == uniform_key(0); })) return;
     const size_t line = static_cast<size_t>(width());
     const size_t cell = line * mode_->cell_height;
     std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
@@ -479,7 +546,7 @@ void Adapter::console_write(const char* s, std::size_t n) {
 }
 
 void Adapter::console_clear() {
-    fill(0, 0, width() - 1, height() - 1, mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
+    fill_all(mode_->text ? static_cast<uint8_t>(text_bk_) : uint8_t{0});
     set_cursor(active_page(), 0, 0);
     changed();
 }
@@ -552,7 +619,7 @@ void Adapter::fill_clipped(int x1, int y1, int x2, int y2, uint8_t value) {
 void Adapter::clearscreen(short area) {
     uint8_t bk = mode_->text ? static_cast<uint8_t>(text_bk_) : 0;
     if (area == _GCLEARSCREEN || area == _GWINDOW) {
-        fill(0, 0, width() - 1, height() - 1, bk);
+        fill_all(bk);
     } else if (area == _GVIEWPORT) {
         fill_clipped(clip_x1_, clip_y1_, clip_x2_, clip_y2_, bk);
     } else {

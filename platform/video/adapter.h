@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "hooks.h"
@@ -19,6 +21,32 @@
 #include "pc/regs.h"
 
 namespace pc::video {
+
+// Memory for the framebuffer, mapped straight from the kernel: its pages
+// read as zero until first written, so a new mode writes nothing and a
+// screen costs only the pages drawn on. Elements are left as they came (the
+// vector's value-initialisation would write every byte). A write past
+// either end of the block faults.
+void* map_zeroed(std::size_t bytes);
+void unmap_zeroed(void* p, std::size_t bytes);
+
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(map_zeroed(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { unmap_zeroed(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U*) {}  // already zero
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
 
 // Which modes the adapter offers (DIRASSIST_ADAPTER).
 enum class AdapterKind { vga, ega, cga, none };
@@ -209,6 +237,8 @@ private:
     void reset_cells(uint32_t key);
 
     void load_default_palette();
+    // Every pixel set to `value`.
+    void fill_all(uint8_t value);
     uint8_t colour_mask() const { return static_cast<uint8_t>(mode_->colours - 1); }
     // Fills the intersection of a rectangle with the clip rectangle.
     void fill_clipped(int x1, int y1, int x2, int y2, uint8_t value);
@@ -220,7 +250,7 @@ private:
     const ModeInfo* mode_ = nullptr;
     // The framebuffer and the cells' keys change when pending cells are
     // drawn, which reading the pixels does: the picture they make stays.
-    mutable std::vector<uint8_t> fb_;
+    mutable std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;
     mutable std::vector<uint32_t> want_;   // per cell: the key it is to show
     mutable std::vector<uint32_t> shown_;  // per cell: the key its pixels show (kUnknown: not known)
     static constexpr int kNoCell = 1 << 30;

@@ -7,9 +7,26 @@
 #include <cstring>
 #include <vector>
 
+#include "library.h"
+
+// libpng is loaded when the first shot is written (see library.h): a run
+// that takes none never maps it.
 namespace pc::video {
+namespace {
+
+#define DIRASSIST_PNG_FUNCTIONS(X) \
+    X(png_image_write_to_file) \
+    X(png_image_free)
+
+PC_LIBRARY_TABLE(PngFunctions, png, "libpng", "libpng16.so.16", DIRASSIST_PNG_FUNCTIONS)
+
+}  // namespace
 
 bool write_png(const Adapter& a, const std::string& path, std::string* error) {
+    if (!png().loaded) {
+        if (error) *error = png().error;
+        return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(a.width());
@@ -23,9 +40,10 @@ bool write_png(const Adapter& a, const std::string& path, std::string* error) {
         colormap[3 * i + 1] = static_cast<uint8_t>(rgb[i] >> 8);
         colormap[3 * i + 2] = static_cast<uint8_t>(rgb[i]);
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, a.pixels(), 0, colormap.data())) {
+    errno = 0;  // a failure names errno's cause only when the write set one
+    if (!png().png_image_write_to_file(&image, path.c_str(), 0, a.pixels(), 0, colormap.data())) {
         if (error) *error = path + ": " + (errno ? std::strerror(errno) : image.message);
-        png_image_free(&image);
+        png().png_image_free(&image);
         return false;
     }
     return true;

@@ -148,6 +148,19 @@ TEST_F(ProgramRun, MalformedLineStopsBeforeTheProgramStarts) {
     EXPECT_FALSE(fs::exists(dir + "/early.txt"));
 }
 
+// A script that cannot be read (missing, or a directory, which opens but
+// cannot be read) stops the run with the reason before the program starts.
+TEST_F(ProgramRun, UnreadableScriptStopsBeforeTheProgramStarts) {
+    fs::create_directory(dir + "/scripts");
+    for (const auto& [script, reason] : {std::pair{"missing.script", "No such file or directory"},
+                                         std::pair{"scripts", "Is a directory"}}) {
+        SCOPED_TRACE(script);
+        const Outcome r = support::run({DIRASSIST_BINARY}, {{"DIRASSIST_SCRIPT", script}}, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("dirassist: cannot read the script ") + script + ": " + reason + "\n");
+    }
+}
+
 TEST_F(ProgramRun, DumpsAreWrittenWithoutPointerOrCursor) {
     const Outcome r = run("pixels p.raw\nshot s.png\nkey ESC\n");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -294,6 +294,53 @@ TEST(Find, SeesTheHostAsItIsNow) {
     EXPECT_EQ(find_all(*m, "\\COARSE\\*.*", 0).size(), 1u);
 }
 
+// A directory looked up once is reached again through its name as that name
+// leads now, also while the listing above it is trusted (an old time stamp
+// put back after the change): swapped for another directory, at the top or
+// one level up, or gone.
+TEST(Find, DirectoriesAreReachedAsTheirNamesLeadNow) {
+    struct Case {
+        const char* what;
+        const char* pattern;
+        std::function<void(Tree&)> change;
+        std::set<std::string> want;  // empty: the path is not found
+    };
+    const Case cases[] = {
+        {"swapped for another directory", "\\SUB\\*.*",
+         [](Tree& t) {
+             std::filesystem::rename(t.path("c/SUB"), t.path("c/WAS"));
+             t.file("c/SUB/NEW.TXT");
+         },
+         {"NEW.TXT"}},
+        {"the level above swapped", "\\UP\\IN\\*.*",
+         [](Tree& t) {
+             std::filesystem::rename(t.path("c/UP"), t.path("c/WAS"));
+             t.file("c/UP/IN/NEW.TXT");
+         },
+         {"NEW.TXT"}},
+        {"gone", "\\SUB\\*.*", [](Tree& t) { std::filesystem::remove_all(t.path("c/SUB")); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        t.file("c/SUB/OLD.TXT");
+        t.file("c/UP/IN/OLD.TXT");
+        struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (const char* d : {"c", "c/UP"}) ::utimes(t.path(d).c_str(), past);
+        auto m = machine_for(t);
+        ASSERT_EQ(find_all(*m, c.pattern, 0).count("OLD.TXT"), 1u);
+        c.change(t);
+        for (const char* d : {"c", "c/UP"}) ::utimes(t.path(d).c_str(), past);
+        std::set<std::string> got;
+        for (auto& [n, a] : find_all(*m, c.pattern, 0)) got.insert(n);
+        EXPECT_EQ(got, c.want);
+        uint8_t dta[64];
+        if (c.want.empty()) {
+            EXPECT_EQ(m->find_first(c.pattern, 0, dta), Err::PathNotFound);
+        }
+    }
+}
+
 // The machine's own changes in a directory that changed a moment ago are
 // taken into its listing, and a change another process makes at the same
 // moment still shows at the next call.

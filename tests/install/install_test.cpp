@@ -148,9 +148,10 @@ TEST(Package, TheDebHoldsTheInstalledFilesDependsOnTheLinkedLibrariesAndRunsUnpa
         if (line[0] != 'd') files.insert(line.substr(line.find("./usr/") + 6));
     EXPECT_EQ(files, kInstalled) << listing.out;
 
-    // Dependencies as dpkg-shlibdeps found them in the program's links.
+    // Dependencies as dpkg-shlibdeps found them in the program's links, and
+    // the libraries loaded when first needed, named beside them.
     const auto depends = run({"dpkg-deb", "-f", deb, "Depends"});
-    for (const char* lib : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= "})
+    for (const char* lib : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libncursesw6 (>= ", "libpng16-16 (>= "})
         EXPECT_NE(depends.out.find(lib), std::string::npos) << lib << " in " << depends.out;
     EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Package"}).out, "dirassist\n");
 

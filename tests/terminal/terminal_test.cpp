@@ -225,6 +225,21 @@ TEST_F(TerminalDisplay, ChosenWithoutADisplayServerWhenRunInATerminal) {
     ASSERT_TRUE(on_main_screen(s)) << dump(s);
 }
 
+// ncurses is loaded when the terminal display is chosen. When it cannot be
+// (here a file on LD_LIBRARY_PATH that is no library), the run ends with
+// one line naming it, status 2, the terminal as it was.
+TEST_F(TerminalDisplay, WithoutNcursesTheRunEndsWithAMessage) {
+    dostest::Tree libs;
+    libs.file("libncursesw.so.6", "not a library\n");
+    Session s(80, 30, "DIRASSIST_DISPLAY=terminal LD_LIBRARY_PATH='" + libs.path() + "'");
+    EXPECT_EQ(s.wait_status(), "status=2\n") << dump(s);
+    const std::string err = s.read("stderr");
+    EXPECT_NE(err.find("cannot show the screen in the terminal (ncurses cannot be loaded: "), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expect_restored(s);
+}
+
 // Without a display server and without a terminal: one line naming both
 // ways to run, status 2. A display that is neither is refused as well.
 TEST(TerminalChoice, NeitherWindowNorTerminal) {

@@ -1,5 +1,10 @@
 // Rectangles, viewports and clears, read from the framebuffer.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 #include <cstring>
 #include <random>
@@ -122,6 +127,67 @@ TEST(ClearScreen, FillsTheAreaWithIndexZeroWhateverTheColours) {
         EXPECT_EQ(count(a, 0, &box), c.cleared);
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(count(a, 9), 640 * 480 - c.cleared);
+    }
+}
+
+// A fresh mode's screen is known to be blank, and a clear of a blank screen
+// writes nothing: after any drawing, every clear still clears.
+TEST(ClearScreen, ClearsWhatEveryKindOfDrawingLeft) {
+    struct Drawing {
+        const char* name;
+        int mode;
+        std::function<void(Adapter&)> draw;
+    };
+    const Drawing drawings[] = {
+        {"filled rectangle", 18, [](Adapter& a) { a.setcolor(11); a.rectangle(pc::_GFILLINTERIOR, 5, 5, 20, 20); }},
+        {"outline", 18, [](Adapter& a) { a.setcolor(3); a.rectangle(pc::_GBORDER, 0, 0, 639, 479); }},
+        {"characters", 18, [](Adapter& a) { a.write_char('A', 0x0E, 0, 30); }},
+        {"text-mode characters", 3, [](Adapter& a) { a.write_char('#', 0x1F, 0, 2000); }},
+        {"teletype that scrolls", 3,
+         [](Adapter& a) {
+             for (int i = 0; i < 30; ++i) a.teletype('\n', 7), a.teletype('x', 7);
+         }},
+        {"console text", 3, [](Adapter& a) { a.console_write("dir\r\n", 5); }},
+    };
+    struct Clear {
+        const char* name;
+        std::function<void(Adapter&)> clear;
+    };
+    const Clear clears[] = {
+        {"the same mode set again", [](Adapter& a) { a.set_mode(a.mode().number); }},
+        {"_clearscreen", [](Adapter& a) { a.clearscreen(pc::_GCLEARSCREEN); }},
+        {"console clear", [](Adapter& a) { a.console_clear(); }},
+    };
+    for (const Drawing& d : drawings)
+        for (const Clear& c : clears) {
+            SCOPED_TRACE(std::string(d.name) + ", then " + c.name);
+            Adapter a(AdapterKind::vga);
+            ASSERT_TRUE(a.set_mode(d.mode));
+            c.clear(a);  // of the blank screen: nothing to do
+            d.draw(a);
+            ASSERT_LT(count(a, 0), a.width() * a.height());
+            const Adapter copy = a;
+            c.clear(a);
+            EXPECT_EQ(count(a, 0), a.width() * a.height());
+            EXPECT_LT(count(copy, 0), copy.width() * copy.height()) << "the copy keeps its own pixels";
+        }
+}
+
+// The framebuffer's memory reads as zero, and a write just past its end, or
+// before the page it starts in, faults instead of landing in other memory.
+TEST(FramebufferMemory, ZeroAndFencedAtBothEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::size_t size : {std::size_t{640 * 400}, std::size_t{640 * 480}, std::size_t{320 * 200}}) {
+        SCOPED_TRACE(size);
+        pc::video::ZeroedAllocator<uint8_t> alloc;
+        uint8_t* p = alloc.allocate(size);
+        EXPECT_EQ(std::count(p, p + size, 0), static_cast<long>(size));
+        p[0] = p[size - 1] = 1;
+        EXPECT_DEATH(static_cast<volatile uint8_t*>(p)[size] = 1, "");
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        volatile uint8_t* before = p - reinterpret_cast<std::uintptr_t>(p) % page - 1;
+        EXPECT_DEATH(*before = 1, "");
+        alloc.deallocate(p, size);
     }
 }
 
