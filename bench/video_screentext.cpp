@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc/graph.h"
+#include "hooks.h"
 #include "pc/regs.h"
 #include "video/adapter.h"
 #include "video/screentext.h"
@@ -37,14 +38,18 @@ BENCHMARK(BM_WriteCharFullScreen)->Unit(benchmark::kMicrosecond);
 
 // A full 80 x 30 screen written as the program writes its lists: through
 // the video BIOS, one character (09h) and one cursor move (02h) at a time.
-void BM_BiosCharAndCursorFullScreen(benchmark::State& state) {
+// `shown`: every cell changes from one screen to the next, and the display
+// takes the picture after each, so that every glyph is drawn.
+void bios_screens(benchmark::State& state, bool shown) {
     pc::_setvideomode(18);
+    int screen = 0;
     for (auto _ : state) {
+        ++screen;
         for (int row = 0; row < 30; ++row) {
             for (int col = 0; col < 80; ++col) {
                 pc::REGS r{};
                 r.h.ah = 0x09;
-                r.h.al = static_cast<uint8_t>('A' + col % 26);
+                r.h.al = static_cast<uint8_t>('A' + (col + (shown ? screen : 0)) % 26);
                 r.h.bl = 14;
                 r.x.cx = 1;
                 pc::int86(0x10, &r, &r);
@@ -55,9 +60,13 @@ void BM_BiosCharAndCursorFullScreen(benchmark::State& state) {
                 pc::int86(0x10, &r, &r);
             }
         }
+        if (shown) benchmark::DoNotOptimize(pc::hooks::frame().pixels);
     }
     pc::_setvideomode(pc::_DEFAULTMODE);
 }
+void BM_BiosCharAndCursorFullScreen(benchmark::State& state) { bios_screens(state, false); }
 BENCHMARK(BM_BiosCharAndCursorFullScreen)->Unit(benchmark::kMicrosecond);
+void BM_BiosCharAndCursorFullScreenShown(benchmark::State& state) { bios_screens(state, true); }
+BENCHMARK(BM_BiosCharAndCursorFullScreenShown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

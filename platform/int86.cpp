@@ -18,7 +18,11 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
         if (outregs != inregs) out = *inregs;
         out.x.cflag = 0;
         hooks::int10(out, out, seg);
-        return out.x.ax;
+        // AX as its two halves: the caller has just stored them one by one,
+        // and a word read of two byte stores waits for both to reach memory
+        // (volatile, so that the two reads are not made one).
+        const volatile BYTEREGS& half = out.h;
+        return half.al | half.ah << 8;
     }
     // The other handlers read a copy of the registers given.
     const REGS in = *inregs;

@@ -433,8 +433,10 @@ void listing() {
 // Erase of the first 299 files of a directory of `files`, against `floor`
 // on the same files in this process and against the `tool` process (rm,
 // gio trash) given their names; the files are made again after every run.
+// With `aged`, each run of the program is a fresh machine on the directory
+// with its time stamp set long past, as one left unchanged for a while.
 void erase(const char* what, int files, bool trash, const char* floor_name, double (*floor)(const std::string&, int),
-           std::vector<std::string> tool, const char* target) {
+           std::vector<std::string> tool, const char* target, bool aged = false) {
     if (!wanted(what)) return;
     progtest::Session s(false);
     const std::string big = s.tree().path("c/BIG");
@@ -448,7 +450,16 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
         empty_trash();
         return v;
     };
-    std::vector<std::function<double()>> measures{[&] { return again(erase_ms()); },
+    auto age = [&] {
+        if (!aged) return;
+        install_machine(s, trash);
+        struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ::utimes(big.c_str(), past);
+    };
+    std::vector<std::function<double()>> measures{[&] {
+                                                      age();
+                                                      return again(erase_ms());
+                                                  },
                                                   [&] { return again(floor(big, 299)); },
                                                   [&] { return again(dos_deletes_ms()); }};
     const bool with_tool = ::access(tool[0].c_str(), X_OK) == 0;
@@ -487,6 +498,8 @@ int main(int argc, char** argv) {
     listing();
     erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
           "<= 2x");
+    erase("erase 299 of 5,000 files, old directory", 5000, false, "stat + unlink per file (in-process)", rm_ms,
+          {"/bin/rm"}, "<= 2x", true);
     erase("erase 299 of 309 files, trash on", 309, true, "stat + record + rename (in-process)", trash_move_ms,
           {"/usr/bin/gio", "trash"}, "<= 1.5x");
     empty_drive();

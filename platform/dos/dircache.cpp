@@ -417,6 +417,19 @@ void DirCache::removed(int dirfd, const Listing& in, const std::string& host, bo
     else watch(*ds, dirfd);  // from now on the machine's own removals are told apart
 }
 
+void DirCache::before_removal(int dirfd, const Listing& in) {
+    DirState* ds = state_of(in);
+    if (!ds || ds->wd >= 0 || ds->cached.get() != &in) return;
+    // Not watched: the listing is trusted for its time stamp, read well
+    // after it. With the watch set first, an unchanged stamp now means no
+    // change came between the read and the watch, and the watch sees every
+    // one after.
+    const long long stamp = ds->mtime_ns, read = ds->read_ns;
+    if (!watch(*ds, dirfd)) return;
+    struct ::stat st;
+    if (host::stat_fd(dirfd, st) == 0 && ns_of(st.st_mtim) == stamp && read > stamp + kTrustAfter) ds->stale = false;
+}
+
 void DirCache::added(const Listing& in, const std::string& host, bool moved) {
     DirState* ds = state_of(in);
     if (!ds) return;

@@ -135,6 +135,12 @@ public:
     // when used, and no other entry's DOS name changes); an addition has the
     // listing read again.
     void removed(int dirfd, const Listing& in, const std::string& host, bool moved);
+    // The machine is about to remove an entry of `in` (the directory
+    // `dirfd`): a directory not yet watched is watched from now on, and its
+    // listing holds on when the directory's time stamp shows that nothing
+    // changed since the listing was read, so that a removal in a directory
+    // of any size never has it read again.
+    void before_removal(int dirfd, const Listing& in);
     void added(const Listing& in, const std::string& host, bool moved);
     // The last few sub directories a lookup opened by a path without links
     // (on the device of the directory holding them) are kept open: the next

@@ -191,6 +191,7 @@ Err Machine::rmdir(const std::string& path) {
     auto comps = w.comps;
     comps.push_back(w.leaf);
     if (is_cwd_or_above(w.drive, comps)) return Err::AccessDenied;
+    names_.before_removal(w.dir.get(), *w.list);
     int rc = host::remove_name(w.dir.get(), w.entry->host, true);
     if (rc == -ENOTEMPTY || rc == -EEXIST) return Err::AccessDenied;
     if (rc == -ENOTDIR) return Err::PathNotFound;
@@ -208,6 +209,7 @@ Err Machine::unlink(const std::string& path) {
     auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, nullptr, &w.entry_st);
     if (!e) return Err::FileNotFound;
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
+    names_.before_removal(w.dir.get(), *w.list);
     // A link goes, not its target. With the trash, a file that cannot be
     // moved there stays, and the delete is refused (access denied).
     int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st)

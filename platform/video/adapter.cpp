@@ -78,6 +78,36 @@ struct BitMasks {
 };
 constexpr BitMasks kBitMasks;
 
+// Per glyph of a cell height: 1 when no pixel is set, 2 when all are, 0
+// otherwise (such a glyph shows one colour all over). Made at the first mode
+// of that height.
+const uint8_t* glyph_kinds(int h) {
+    struct Kinds {
+        uint8_t of[256];
+        explicit Kinds(int h) {
+            const uint8_t* table = glyph_table(h);
+            for (int c = 0; c < 256; ++c) {
+                bool none = true, all = true;
+                for (int y = 0; y < h; ++y) {
+                    none = none && table[c * h + y] == 0;
+                    all = all && table[c * h + y] == 0xFF;
+                }
+                of[c] = none ? 1 : all ? 2 : 0;
+            }
+        }
+    };
+    if (h == 16) {
+        static const Kinds k16(16);
+        return k16.of;
+    }
+    if (h == 14) {
+        static const Kinds k14(14);
+        return k14.of;
+    }
+    static const Kinds k8(8);
+    return k8.of;
+}
+
 uint32_t to_rgb(const std::array<uint8_t, 3>& c) {
     auto s = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
     return s(c[0]) << 16 | s(c[1]) << 8 | s(c[2]);
@@ -160,19 +190,29 @@ bool Adapter::set_mode(int number, bool clear) {
     if (!offers(number)) return false;
     const ModeInfo* m = mode_info(number);
     size_t size = static_cast<size_t>(m->width) * m->height;
-    if (fb_.size() != size) {
+    settle_all();  // in the geometry the keys were made for
+    const bool fresh = fb_.size() != size;
+    if (fresh) {
         fb_ = decltype(fb_)(size);
-        blank_ = true;
         // A graphics screen is drawn over whole (the program's screens are
         // filled with their colours before anything else); text is written
         // into a few cells of the text mode's screen, most stays blank.
         if (!m->text) populate(fb_.data(), size);
-    } else if (clear) {
-        fill_all(0);
     }
     mode_ = m;
+    glyphs_ = glyph_table(m->cell_height);
+    glyph_kind_ = glyph_kinds(m->cell_height);
+    // A new framebuffer is all 0. One kept for a mode of the same size
+    // keeps the cells too (the size tells the geometry), and a clear then
+    // draws only the cells not blank already.
+    if (fresh) reset_cells(uniform_key(0));
+    else if (clear) fill_all(0);
+    else reset_cells(kUnknown);
+    fg_mask_ = m->text ? 0x0F : m->colours == 256 ? 0xFF : static_cast<uint8_t>(m->colours - 1);
+    bg_mask_ = m->text ? 0x07 : 0;  // bit 7 is blink
+    xor_bit_ = !m->text && m->colours != 256 ? 0x80 : 0;
     load_default_palette();
-    cursor_.fill(Cursor{});
+    cursor_.fill(0);
     colour_ = static_cast<short>(m->colours - 1);
     text_colour_ = static_cast<short>(m->text ? 7 : m->colours - 1);
     text_bk_ = 0;
@@ -228,11 +268,7 @@ void Adapter::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
 
 // ---- pixels -----------------------------------------------------------------
 
-void Adapter::fill_all(uint8_t value) {
-    if (blank_ && value == 0) return;
-    std::fill(fb_.begin(), fb_.end(), value);
-    blank_ = value == 0;
-}
+void Adapter::fill_all(uint8_t value) { fill(0, 0, width() - 1, height() - 1, value); }
 
 void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     if (x1 > x2) std::swap(x1, x2);
@@ -242,68 +278,163 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
     x2 = std::min(x2, width() - 1);
     y2 = std::min(y2, height() - 1);
     if (x1 > x2 || y1 > y2) return;
-    blank_ = false;
-    for (int y = y1; y <= y2; ++y)
-        std::memset(&fb_[static_cast<size_t>(y) * width() + x1], value, static_cast<size_t>(x2 - x1 + 1));
+    // Whole cells take the colour as their key; the pixels of the cells the
+    // rectangle cuts are filled at once.
+    const int h = mode_->cell_height, cols = mode_->cols;
+    const size_t line = static_cast<size_t>(width());
+    const uint32_t key = uniform_key(value);
+    for (int r = y1 / h; r <= y2 / h; ++r) {
+        const int top = r * h, ya = std::max(y1, top), yb = std::min(y2, top + h - 1);
+        const bool all_lines = ya == top && yb == top + h - 1;
+        // The cells of the row the rectangle holds whole, if it holds all of
+        // their lines: from c0 up to c1.
+        const int c0 = (x1 + 7) / 8, c1 = (x2 + 1) / 8;
+        if (all_lines && c0 < c1) {
+            std::fill(want_.begin() + r * cols + c0, want_.begin() + r * cols + c1, key);
+            pend_lo_ = std::min(pend_lo_, r * cols + c0);
+            pend_hi_ = std::max(pend_hi_, r * cols + c1 - 1);
+        }
+        for (int c = x1 / 8; c <= x2 / 8; ++c) {
+            const int cell = r * cols + c;
+            const int left = c * 8, xa = std::max(x1, left), xb = std::min(x2, left + 7);
+            if (all_lines && c >= c0 && c < c1) {
+                c = c1 - 1;
+                continue;
+            }
+            if (want_[cell] == key) continue;  // that colour all over already
+            if (covers_glyph(want_[cell], xa - left, ya - top, xb - left, yb - top, value)) {
+                want(cell, key);  // a glyph on that colour, every pixel of it covered
+                continue;
+            }
+            settle(cell);
+            for (int y = ya; y <= yb; ++y)
+                std::memset(&fb_[static_cast<size_t>(y) * line + xa], value, static_cast<size_t>(xb - xa + 1));
+            want_[cell] = shown_[cell] = kUnknown;
+        }
+    }
 }
 
-void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
+bool Adapter::covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const {
+    if (!(key & 1u << 31) || ((key >> 16) & 0xFF) != value) return false;
+    const auto inside = static_cast<uint8_t>((0xFFu >> x1) & (0xFFu << (7 - x2)));
     const int h = mode_->cell_height;
-    const int x0 = col * 8, y0 = row * h;
-    if (col < 0 || row < 0 || x0 + 8 > width() || y0 + h > height()) return;
-    const uint8_t* g = glyph_table(h) + static_cast<size_t>(ch) * h;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(key & 0xFF) * h;
+    for (int y = 0; y < h; ++y)
+        if (g[y] & (y < y1 || y > y2 ? 0xFF : static_cast<uint8_t>(~inside))) return false;
+    return true;
+}
+
+uint8_t* Adapter::cell_pixels(int col, int row) const {
+    return &fb_[static_cast<size_t>(row) * mode_->cell_height * width() + static_cast<size_t>(col) * 8];
+}
+
+void Adapter::paint(uint8_t* p, uint32_t key) const {
+    const int h = mode_->cell_height;
+    const size_t line = static_cast<size_t>(width());
     // A scan line of the cell is 8 bytes of the framebuffer: each is made at
     // once from the byte mask of its glyph bits.
     constexpr uint64_t kEvery = 0x0101010101010101ULL;
-    const uint64_t fgs = fg * kEvery, bgs = bg * kEvery;
-    const size_t line = static_cast<size_t>(width());
-    uint8_t* p = &fb_[static_cast<size_t>(y0) * line + x0];
-    blank_ = false;
+    const uint64_t bgs = ((key >> 16) & 0xFF) * kEvery;
+    if (!(key & 1u << 31)) {
+        for (int y = 0; y < h; ++y, p += line) std::memcpy(p, &bgs, 8);
+        return;
+    }
+    const uint64_t fgs = ((key >> 8) & 0xFF) * kEvery;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(key & 0xFF) * h;
     for (int y = 0; y < h; ++y, p += line) {
         const uint64_t on = kBitMasks[g[y]];
-        uint64_t v;
-        if (xor_fg) {
-            std::memcpy(&v, p, 8);
-            v ^= on & fgs;
-        } else {
-            v = (on & fgs) | (~on & bgs);
-        }
+        const uint64_t v = (on & fgs) | (~on & bgs);
         std::memcpy(p, &v, 8);
     }
 }
 
+void Adapter::settle(int cell) const {
+    if (want_[cell] == shown_[cell]) return;
+    if (want_[cell] != kUnknown) paint(cell_pixels(cell % mode_->cols, cell / mode_->cols), want_[cell]);
+    shown_[cell] = want_[cell];
+}
+
+void Adapter::settle_range() const {
+    const int cols = mode_->cols;
+    int col = pend_lo_ % cols, row = pend_lo_ / cols;
+    for (int cell = pend_lo_; cell <= pend_hi_; ++cell) {
+        if (want_[cell] != shown_[cell]) {
+            if (want_[cell] != kUnknown) paint(cell_pixels(col, row), want_[cell]);
+            shown_[cell] = want_[cell];
+        }
+        if (++col == cols) {
+            col = 0;
+            ++row;
+        }
+    }
+    pend_lo_ = kNoCell;
+    pend_hi_ = -1;
+}
+
+void Adapter::reset_cells(uint32_t key) {
+    const size_t cells = static_cast<size_t>(mode_->cols) * mode_->rows;
+    shown_.assign(cells, key);
+    want_.assign(cells, key);
+    pend_lo_ = kNoCell;
+    pend_hi_ = -1;
+}
+
+void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
+    if (col < 0 || row < 0 || col >= mode_->cols || row >= mode_->rows) return;
+    const int cell = row * mode_->cols + col;
+    if (!xor_fg) {
+        want(cell, glyph_key(ch, fg, bg));
+        return;
+    }
+    // The glyph's pixels XORed with fg, the rest as they are.
+    settle(cell);
+    const int h = mode_->cell_height;
+    const size_t line = static_cast<size_t>(width());
+    const uint64_t fgs = fg * 0x0101010101010101ULL;
+    const uint8_t* g = glyphs_ + static_cast<size_t>(ch) * h;
+    uint8_t* p = cell_pixels(col, row);
+    for (int y = 0; y < h; ++y, p += line) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        v ^= kBitMasks[g[y]] & fgs;
+        std::memcpy(p, &v, 8);
+    }
+    want_[cell] = shown_[cell] = kUnknown;
+}
+
 void Adapter::scroll_up() {
-    if (blank_) return;  // zeros moved up over zeros
+    settle_all();
+    // Zeros moved up over zeros: nothing to do.
+    if (std::all_of(shown_.begin(), shown_.end(), [](uint32_t k) { return k == uniform_key(0); })) return;
     const size_t line = static_cast<size_t>(width());
     const size_t cell = line * mode_->cell_height;
     std::memmove(fb_.data(), fb_.data() + cell, fb_.size() - cell);
     std::memset(fb_.data() + fb_.size() - cell, 0, cell);
+    // The keys move with their pixels, a row of cells up.
+    const auto cols = static_cast<std::ptrdiff_t>(mode_->cols);
+    std::move(shown_.begin() + cols, shown_.end(), shown_.begin());
+    std::fill(shown_.end() - cols, shown_.end(), uniform_key(0));
+    want_ = shown_;
 }
 
 // ---- video BIOS -------------------------------------------------------------
-
-void Adapter::set_cursor(int page, int col, int row) {
-    cursor_[page & (kPages - 1)] = Cursor{col, row};
-}
 
 void Adapter::write_char(uint8_t ch, uint8_t attr, int page, int count) {
     if (count <= 0 || (page & (kPages - 1)) != active_page()) return;
     const Cursor c = cursor(page);
     const long cells = static_cast<long>(mode_->cols) * mode_->rows;
-    uint8_t fg, bg = 0;
-    bool xor_fg = false;
-    if (mode_->text) {
-        fg = attr & 0x0F;
-        bg = (attr >> 4) & 0x07;  // bit 7 is blink
-    } else if (mode_->colours == 256) {
-        fg = attr;
-    } else {
-        fg = attr & colour_mask();
-        xor_fg = attr & 0x80;
-    }
+    const uint8_t fg = attr & fg_mask_, bg = (attr >> 4) & bg_mask_;
+    const bool xor_fg = attr & xor_bit_;
     long pos = static_cast<long>(c.row) * mode_->cols + c.col;
-    for (int i = 0; i < count && pos < cells; ++i, ++pos)
-        draw_glyph(static_cast<int>(pos % mode_->cols), static_cast<int>(pos / mode_->cols), ch, fg, bg, xor_fg);
+    const long end = std::min(cells, pos + count);
+    if (!xor_fg) {
+        // The cells to come one after the other: one key for all.
+        const uint32_t key = glyph_key(ch, fg, bg);
+        for (; pos < end; ++pos) want(static_cast<int>(pos), key);
+    } else {
+        for (; pos < end; ++pos)
+            draw_glyph(static_cast<int>(pos % mode_->cols), static_cast<int>(pos / mode_->cols), ch, fg, bg, true);
+    }
     changed();
 }
 
@@ -335,7 +466,7 @@ void Adapter::teletype(uint8_t ch, uint8_t colour) {
     set_cursor(active_page(), c.col, c.row);
 }
 
-void Adapter::int10(const REGS& in, REGS& out, SREGS& seg) {
+void Adapter::bios(const REGS& in, REGS& out, SREGS& seg) {
     switch (in.h.ah) {
     case 0x00: set_mode(in.h.al & 0x7F, !(in.h.al & 0x80)); break;
     case 0x01: shape_ = in.x.cx; break;
@@ -550,8 +681,9 @@ hooks::Frame Adapter::frame() const {
     hooks::Frame f;
     f.width = width();
     f.height = height();
-    f.pixels = fb_.data();
+    f.pixels = pixels();
     f.rgb = rgb();
+    unannounced_ = 0;
     return f;
 }
 
@@ -576,26 +708,25 @@ hooks::TextCursor Adapter::text_cursor() const {
     return tc;
 }
 
-namespace {
-
+namespace detail {
 // Never destroyed at the end of the process: whatever runs last may still
 // draw.
-Adapter*& slot() {
-    static Adapter* a = nullptr;
-    return a;
-}
+Adapter* installed = nullptr;
+}  // namespace detail
+
+namespace {
 
 void install_adapter(AdapterKind kind) {
-    delete slot();
-    slot() = new Adapter(kind);
-    slot()->set_on_change([] { hooks::screen_changed(); });
+    delete detail::installed;
+    detail::installed = new Adapter(kind);
+    detail::installed->set_on_change([] { hooks::screen_changed(); });
 }
 
 }  // namespace
 
-Adapter& adapter() {
-    if (!slot()) install_adapter(adapter_kind(settings().adapter));
-    return *slot();
+Adapter& detail::install_from_settings() {
+    install_adapter(adapter_kind(settings().adapter));
+    return *installed;
 }
 
 }  // namespace pc::video
@@ -605,8 +736,8 @@ namespace pc::hooks {
 void install_video(const Settings& s) { video::install_adapter(video::adapter_kind(s.adapter)); }
 
 void reset_video() {
-    delete video::slot();
-    video::slot() = nullptr;
+    delete video::detail::installed;
+    video::detail::installed = nullptr;
 }
 
 }  // namespace pc::hooks

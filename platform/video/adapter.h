@@ -8,10 +8,10 @@
 // the real adapter: in the 16- and 4-colour modes value p shows DAC entry
 // palette_register(p), in the 256-colour mode DAC entry p.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -87,8 +87,14 @@ public:
 
     int width() const { return mode_->width; }
     int height() const { return mode_->height; }
-    const uint8_t* pixels() const { return fb_.data(); }
-    uint8_t pixel(int x, int y) const { return fb_[static_cast<size_t>(y) * mode_->width + x]; }
+    const uint8_t* pixels() const {
+        settle_all();
+        return fb_.data();
+    }
+    uint8_t pixel(int x, int y) const {
+        settle_all();
+        return fb_[static_cast<size_t>(y) * mode_->width + x];
+    }
     // 0xRRGGBB of every pixel value as it shows now.
     std::array<uint32_t, 256> rgb() const;
 
@@ -113,8 +119,13 @@ public:
         int col = 0;
         int row = 0;
     };
-    Cursor cursor(int page) const { return cursor_[page & (kPages - 1)]; }
-    void set_cursor(int page, int col, int row);
+    Cursor cursor(int page) const {
+        const uint64_t both = cursor_[page & (kPages - 1)];
+        return Cursor{static_cast<int32_t>(both & 0xFFFFFFFFu), static_cast<int32_t>(both >> 32)};
+    }
+    void set_cursor(int page, int col, int row) {
+        cursor_[page & (kPages - 1)] = static_cast<uint32_t>(col) | uint64_t{static_cast<uint32_t>(row)} << 32;
+    }
     int active_page() const { return 0; }
     uint16_t cursor_shape() const { return shape_; }
     void set_cursor_shape(uint16_t shape) { shape_ = shape; }
@@ -126,8 +137,15 @@ public:
     // bottom. `colour` is used in the graphics modes.
     void teletype(uint8_t ch, uint8_t colour);
     // The video BIOS call in AH. `in` and `out` may be one block: every
-    // register a function takes is read before any is written.
-    void int10(const REGS& in, REGS& out, SREGS& seg);
+    // register a function takes is read before any is written. A text is
+    // written one character (09h) and one cursor move (02h) at a time:
+    // those two are taken here, the rest in bios().
+    void int10(const REGS& in, REGS& out, SREGS& seg) {
+        if (in.h.ah == 0x02) set_cursor(in.h.bh, in.h.dl, in.h.dh);
+        else if (in.h.ah == 0x09 && in.x.cx == 1 && in.h.bh == 0 && !(in.h.bl & xor_bit_)) put_char(in.h.al, in.h.bl);
+        else if (in.h.ah == 0x09) write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx);
+        else bios(in, out, seg);
+    }
 
     // The DOS console: teletype of every byte (a LF without a CR before it
     // also returns the carriage, as the run time's text streams do) and a
@@ -159,13 +177,65 @@ public:
     hooks::Frame frame() const;
     hooks::TextCursor text_cursor() const;
 
-    // Called after every change of pixels or palette.
-    void set_on_change(std::function<void()> f) { on_change_ = std::move(f); }
+    // Called at the first change of pixels or palette after the display
+    // took the frame, and again every kChangesPerNotice changes while it
+    // has not taken one since: a display shows every change it is told of
+    // at its next picture, so one notice stands for all the changes before
+    // that picture, and a throttled display still hears of long drawing.
+    void set_on_change(void (*f)()) { on_change_ = f; }
+    static constexpr unsigned kChangesPerNotice = 256;
 
 private:
+    void bios(const REGS& in, REGS& out, SREGS& seg);
     void changed() const {
-        if (on_change_) on_change_();
+        if (unannounced_++ % kChangesPerNotice == 0 && on_change_) on_change_();
     }
+    // ---- the text cells ----
+    // Glyphs in two colours and fills that cover whole text cells are kept
+    // as a key per cell (what the cell is to show) and drawn into the
+    // framebuffer when its pixels are next read: a list cleared and written
+    // again costs a store per cell, and only the cells that then show
+    // something else than before are drawn. Every reader of fb_ (pixels,
+    // pixel, frame) settles the cells first; work on single pixels (a fill
+    // cutting a cell, an XOR glyph, a scroll) settles the cells it touches.
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // the pixels alone tell
+    // The key of a glyph in fg on bg; that of a cell all in one colour when
+    // the glyph has no set pixel, only set pixels, or fg is bg.
+    uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
+        const uint8_t kind = glyph_kind_[ch];
+        if (kind == 1) return uniform_key(bg);
+        if (kind == 2 || fg == bg) return uniform_key(fg);
+        return 1u << 31 | uint32_t{bg} << 16 | uint32_t{fg} << 8 | ch;
+    }
+    // One character at the cursor of page 0 with an attribute that does not
+    // XOR: function 09h as a text is written.
+    void put_char(uint8_t ch, uint8_t attr) {
+        const Cursor c = cursor(0);
+        const long pos = static_cast<long>(c.row) * mode_->cols + c.col;
+        if (pos < static_cast<long>(want_.size()))
+            want(static_cast<int>(pos), glyph_key(ch, attr & fg_mask_, (attr >> 4) & bg_mask_));
+        changed();
+    }
+    static constexpr uint32_t uniform_key(uint8_t value) { return 1u << 30 | uint32_t{value} << 16; }
+    // Whether filling the pixels (x1, y1)-(x2, y2) of a cell (inclusive,
+    // within the cell) in `value` leaves it all that colour: the key is a
+    // glyph on that colour and the rectangle holds all of its pixels.
+    bool covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const;
+    uint8_t* cell_pixels(int col, int row) const;  // the top left pixel of a cell
+    void paint(uint8_t* p, uint32_t key) const;     // the pixels of a key, the cell's top left at p
+    void settle(int cell) const;               // draws what cell shows if it is not drawn yet
+    void settle_all() const {
+        if (pend_lo_ <= pend_hi_) settle_range();
+    }
+    void settle_range() const;
+    void want(int cell, uint32_t key) {
+        want_[cell] = key;
+        if (cell < pend_lo_) pend_lo_ = cell;
+        if (cell > pend_hi_) pend_hi_ = cell;
+    }
+    // Every cell showing what its pixels show now: `key`, or kUnknown.
+    void reset_cells(uint32_t key);
+
     void load_default_palette();
     // Every pixel set to `value`.
     void fill_all(uint8_t value);
@@ -178,13 +248,25 @@ private:
 
     AdapterKind kind_;
     const ModeInfo* mode_ = nullptr;
-    std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;
-    // Every pixel is 0: a clear to 0 then has nothing to write (and touches
-    // no page the screen has not drawn on).
-    bool blank_ = true;
+    // The framebuffer and the cells' keys change when pending cells are
+    // drawn, which reading the pixels does: the picture they make stays.
+    mutable std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;
+    mutable std::vector<uint32_t> want_;   // per cell: the key it is to show
+    mutable std::vector<uint32_t> shown_;  // per cell: the key its pixels show (kUnknown: not known)
+    static constexpr int kNoCell = 1 << 30;
+    mutable int pend_lo_ = kNoCell, pend_hi_ = -1;  // the cells where want_ may differ from shown_
+    const uint8_t* glyphs_ = nullptr;          // the glyph table of the mode's cell height
+    const uint8_t* glyph_kind_ = nullptr;      // per glyph: 0 mixed, 1 no pixel set, 2 all set
+    // How function 09h reads an attribute in this mode: the foreground is
+    // attr & fg_mask_, the background (attr >> 4) & bg_mask_, and attr &
+    // xor_bit_ asks for the glyph XORed.
+    uint8_t fg_mask_ = 0x0F, bg_mask_ = 0x07, xor_bit_ = 0;
     std::array<uint8_t, 16> palreg_{};
     std::array<std::array<uint8_t, 3>, 256> dac_{};
-    std::array<Cursor, kPages> cursor_{};
+    // Column and row of each page's cursor in one word (row in the high
+    // half): the character written next reads the cursor just moved, and a
+    // read of two separate stores waits for both to reach memory.
+    std::array<uint64_t, kPages> cursor_{};
     uint16_t shape_ = 0x0607;
     bool cursor_on_ = false;
     short colour_ = 0;
@@ -192,12 +274,18 @@ private:
     long text_bk_ = 0;  // background index of _clearscreen in the text mode
     int org_x_ = 0, org_y_ = 0;
     int clip_x1_ = 0, clip_y1_ = 0, clip_x2_ = 0, clip_y2_ = 0;
-    std::function<void()> on_change_;
+    void (*on_change_)() = nullptr;
+    mutable unsigned unannounced_ = 0;  // changes since the display took the frame
 };
+
+namespace detail {
+extern Adapter* installed;     // the adapter of the process, once there is one
+Adapter& install_from_settings();
+}  // namespace detail
 
 // The adapter of this process (the one boot() installed, else one of the
 // kind settings() names), started in the text mode; its changes are
 // announced to the display through hooks::screen_changed.
-Adapter& adapter();
+inline Adapter& adapter() { return detail::installed ? *detail::installed : detail::install_from_settings(); }
 
 }  // namespace pc::video

@@ -497,6 +497,43 @@ TEST(Find, OwnChangesAndOthersBothShow) {
     EXPECT_EQ(names(), (S{"E.TXT", "F.TXT", "G.TXT"}));
 }
 
+// The same in a directory unchanged for a while, whose listing is kept for
+// its time stamp: the machine's own deletes there are told apart from the
+// changes of others from the first one on.
+TEST(Find, OwnChangesAndOthersBothShowInAnOldDirectory) {
+    Tree t;
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT", "Long name.txt"}) t.file(std::string("c/OLD/") + n);
+    struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimes(t.path("c/OLD").c_str(), past);
+    auto m = machine_for(t);
+    using S = std::set<std::string>;
+    auto names = [&] {
+        S got;
+        for (auto& [n, a] : find_all(*m, "\\OLD\\*.*", 0)) got.insert(n);
+        return got;
+    };
+    EXPECT_EQ(names(), (S{"A.TXT", "B.TXT", "C.TXT", "LONGNA~1.TXT"}));
+    ASSERT_EQ(m->unlink("\\OLD\\A.TXT"), Err::None);
+    t.file("c/OLD/D.TXT");  // another process, right after
+    EXPECT_EQ(names(), (S{"B.TXT", "C.TXT", "D.TXT", "LONGNA~1.TXT"}));
+    ASSERT_EQ(m->unlink("\\OLD\\B.TXT"), Err::None);
+    std::filesystem::remove(t.path("c/OLD/C.TXT"));
+    EXPECT_EQ(names(), (S{"D.TXT", "LONGNA~1.TXT"}));
+
+    // Another process's change between the listing and the first delete.
+    t.dir("c/OLD2");
+    t.file("c/OLD2/A.TXT");
+    ::utimes(t.path("c/OLD2").c_str(), past);
+    EXPECT_EQ(find_all(*m, "\\OLD2\\*.*", 0).size(), 1u);
+    t.file("c/OLD2/B.TXT");
+    t.file("c/OLD2/Long name.txt");
+    ASSERT_EQ(m->unlink("\\OLD2\\A.TXT"), Err::None);
+    S got;
+    for (auto& [n, a] : find_all(*m, "\\OLD2\\*.*", 0)) got.insert(n);
+    EXPECT_EQ(got, (S{"B.TXT", "LONGNA~1.TXT"}));
+    ASSERT_EQ(m->rmdir("\\OLD2"), Err::AccessDenied);  // not empty
+}
+
 TEST(Find, DtaRecordAndTimeStamp) {
     Tree t;
     t.file("c/DATA.BIN", std::string(70000, 'x'));

@@ -6,8 +6,13 @@
 #include <functional>
 #include <string>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "hooks.h"
 #include "pc/graph.h"
+#include "video/font.h"
 #include "video_test_util.h"
 
 namespace {
@@ -203,6 +208,116 @@ TEST(GraphicsLibrary, FreeFunctionsDrawIntoTheFrameTheDisplayShows) {
     pc::_clearscreen(pc::_GCLEARSCREEN);
     EXPECT_EQ(pc::hooks::frame().pixels[10 * 640 + 10], 0);
     pc::_setvideomode(pc::_DEFAULTMODE);
+}
+
+// The screen drawn one pixel at a time, as the adapter's operations are
+// described: what the adapter shows must never differ from it, whatever the
+// order of fills, glyphs, XOR glyphs, scrolls, mode sets and reads.
+struct PlainScreen {
+    int w = 0, h = 0, cell_h = 0, cols = 0, rows = 0;
+    std::vector<uint8_t> px;
+    void mode(const pc::video::ModeInfo& m, bool clear) {
+        const bool keep = !clear && px.size() == static_cast<size_t>(m.width) * m.height;
+        w = m.width;
+        h = m.height;
+        cell_h = m.cell_height;
+        cols = m.cols;
+        rows = m.rows;
+        if (!keep) px.assign(static_cast<size_t>(w) * h, 0);
+    }
+    void fill(int x1, int y1, int x2, int y2, uint8_t v) {
+        for (int y = std::max(0, std::min(y1, y2)); y <= std::min(h - 1, std::max(y1, y2)); ++y)
+            for (int x = std::max(0, std::min(x1, x2)); x <= std::min(w - 1, std::max(x1, x2)); ++x)
+                px[static_cast<size_t>(y) * w + x] = v;
+    }
+    void glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, bool xor_fg) {
+        if (col < 0 || row < 0 || col >= cols || row >= rows) return;
+        const uint8_t* g = pc::video::glyph_table(cell_h) + ch * cell_h;
+        for (int y = 0; y < cell_h; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t& p = px[static_cast<size_t>(row * cell_h + y) * w + col * 8 + x];
+                const bool on = g[y] & (0x80 >> x);
+                if (xor_fg) p = on ? p ^ fg : p;
+                else p = on ? fg : bg;
+            }
+    }
+    void scroll() {
+        const size_t cell = static_cast<size_t>(w) * cell_h;
+        std::memmove(px.data(), px.data() + cell, px.size() - cell);
+        std::memset(px.data() + px.size() - cell, 0, cell);
+    }
+};
+
+TEST(Cells, FillsGlyphsScrollsAndReadsInAnyOrderShowWhatDrawingEachAtOnceShows) {
+    // Few glyphs, so that a cell is often written again with what it shows:
+    // blank, full block, two letters, a shade, and NUL.
+    const uint8_t glyphs[] = {' ', 0xDB, 'A', 'B', 0xB1, 0};
+    for (int mode : {18, 3, 16, 19, 13}) {
+        SCOPED_TRACE(mode);
+        Adapter a(AdapterKind::vga);
+        PlainScreen s;
+        ASSERT_TRUE(a.set_mode(mode));
+        s.mode(a.mode(), true);
+        std::mt19937 rnd(static_cast<unsigned>(mode));
+        auto any = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 3000; ++step) {
+            const int cw = s.cols * 8, ch = s.rows * s.cell_h;
+            const uint8_t colour = static_cast<uint8_t>(any(3));  // few colours: repeats
+            switch (any(10)) {
+            case 0:
+            case 1:
+            case 2: {  // a fill, on cell edges or cutting cells
+                int x1 = any(cw), y1 = any(ch), x2 = x1 + any(100), y2 = y1 + any(60);
+                if (any(2)) {
+                    x1 -= x1 % 8;
+                    y1 -= y1 % s.cell_h;
+                    x2 = x2 - x2 % 8 + 7;
+                    y2 = y2 - y2 % s.cell_h + s.cell_h - 1;
+                }
+                a.fill(x1, y1, x2, y2, colour);
+                s.fill(x1, y1, x2, y2, colour);
+                break;
+            }
+            case 3:
+            case 4:
+            case 5:
+            case 6: {  // glyphs, a run of them now and then, XOR in the 16-colour modes
+                const int col = any(s.cols), row = any(s.rows), count = any(4) ? 1 : 1 + any(30);
+                const uint8_t g = glyphs[any(sizeof glyphs)], fg = static_cast<uint8_t>(any(3)), bg = colour;
+                const bool x = a.mode().colours == 16 && !a.mode().text && any(5) == 0;
+                a.set_cursor(0, col, row);
+                const uint8_t attr = a.mode().text ? static_cast<uint8_t>(bg << 4 | fg)
+                                                   : static_cast<uint8_t>(fg | (x ? 0x80 : 0));
+                a.write_char(g, attr, 0, count);
+                const uint8_t shown_bg = a.mode().text ? bg : 0;
+                for (int i = 0, pos = row * s.cols + col; i < count && pos < s.cols * s.rows; ++i, ++pos)
+                    s.glyph(pos % s.cols, pos / s.cols, g, fg, shown_bg, x);
+                break;
+            }
+            case 7: {  // one pixel read between the changes
+                const int x = any(s.w), y = any(s.h);
+                ASSERT_EQ(a.pixel(x, y), s.px[static_cast<size_t>(y) * s.w + x]) << "step " << step;
+                break;
+            }
+            case 8:
+                if (any(8) == 0) {
+                    a.scroll_up();
+                    s.scroll();
+                } else if (any(20) == 0) {
+                    const bool clear = any(2);
+                    a.set_mode(mode, clear);
+                    s.mode(a.mode(), clear);
+                }
+                break;
+            default:
+                if (any(4) == 0) {  // the whole screen compared, which reads every pixel
+                    ASSERT_EQ(std::memcmp(a.pixels(), s.px.data(), s.px.size()), 0) << "step " << step;
+                }
+                break;
+            }
+        }
+        ASSERT_EQ(std::memcmp(a.pixels(), s.px.data(), s.px.size()), 0);
+    }
 }
 
 }  // namespace
