@@ -20,6 +20,9 @@ namespace pc::hooks {
 // ---- DOS (dos/) -----------------------------------------------------------
 void install_dos(const Settings& s);
 void reset_dos();
+// The process ends next: what the kernel would make its exit wait for is let
+// go first.
+void end_dos();
 void int21(const REGS& in, REGS& out, SREGS& seg);
 void int13(const REGS& in, REGS& out, SREGS& seg);
 // True when drive (1 = A) is mapped and its host directory can be read.

@@ -147,6 +147,7 @@ void stop(int status) {
         stopping = true;
         if (!exit_report_path.empty()) write_exit_report();
         hooks::reset_display();
+        hooks::end_dos();
         std::fflush(stdout);
         std::fflush(stderr);
     }

@@ -264,6 +264,11 @@ namespace {
 constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
 }  // namespace
 
+void WatchHub::end_of_run() {
+    failed_ = true;
+    if (fd_.ok()) host::watch_close_at_exit(fd_.release());
+}
+
 int WatchHub::add(int dirfd, const struct ::stat* known) {
     if (failed_) return -ENOSYS;
     if (!fd_.ok()) {

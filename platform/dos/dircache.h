@@ -80,6 +80,10 @@ public:
     // Drops what `r` has not yet taken.
     void forget(Reader r);
     bool active() const { return !refs_.empty(); }
+    // The run ends: the instance is let go without the process waiting for
+    // the kernel to tear it down (host::watch_close_at_exit); nothing is
+    // watched after this.
+    void end_of_run();
 
 private:
     void pump();

@@ -12,6 +12,7 @@ void install_dos(const Settings& s) {
     dos::install_machine(std::make_unique<dos::Machine>(dos::config_from_settings(s)));
 }
 void reset_dos() { dos::install_machine(nullptr); }
+void end_dos() { dos::end_of_run(); }
 
 namespace {
 

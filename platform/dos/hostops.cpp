@@ -376,6 +376,20 @@ int watch_add(int watchfd, int dirfd) {
     return wd < 0 ? neg_errno() : wd;
 }
 
+void watch_close_at_exit(int watchfd) {
+    if (watchfd < 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls here: the parent may have had threads.
+        if (watchfd > 0) ::close_range(0, static_cast<unsigned>(watchfd) - 1, 0);
+        ::close_range(static_cast<unsigned>(watchfd) + 1, ~0U, 0);
+        ::close(watchfd);
+        ::_exit(0);
+    }
+    // The child is left to whoever adopts it: the program ends next.
+    ::close(watchfd);
+}
+
 int watch_remove(int watchfd, int wd) {
     return ::inotify_rm_watch(watchfd, wd) < 0 ? neg_errno() : 0;
 }

@@ -586,4 +586,8 @@ Machine& machine() {
 
 void install_machine(std::unique_ptr<Machine> m) { slot() = std::move(m); }
 
+void end_of_run() {
+    if (slot()) slot()->end_of_run();
+}
+
 }  // namespace pc::dos

@@ -96,6 +96,8 @@ public:
     // went, and never waits. Files coming and going do not count.
     void watch_dirs(const std::vector<std::string>& dos_paths);
     bool dirs_changed();
+    // The run ends: the watches are let go without waiting (WatchHub::end_of_run).
+    void end_of_run() { hub_.end_of_run(); }
 
     uint8_t* dta() const { return dta_; }
     void set_dta(uint8_t* p) { dta_ = p; }
@@ -157,5 +159,7 @@ private:
 Machine& machine();
 // Replaces it (tests).
 void install_machine(std::unique_ptr<Machine> m);
+// The process ends next (the machine, if one was made, watches nothing more).
+void end_of_run();
 
 }  // namespace pc::dos
