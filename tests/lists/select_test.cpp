@@ -80,7 +80,7 @@ TEST(DirectoryList, BuildsTheItemsFromTheScannedTree) {
         EXPECT_EQ(showarr[i][PATH_LEN], 0);
     }
     for (int i = static_cast<int>(kOrder.size()); i < SHOW_ENTRIES; ++i)
-        ASSERT_EQ(std::string(showarr[i], ENTRY_LEN), std::string(PATH_LEN, ' ') + '\0') << i;
+        ASSERT_EQ(std::string(showarr[i], ENTRY_LEN), std::string(PATH_LEN, ' ').append(1, '\0')) << i;
 }
 
 TEST(DirectoryList, TakesOnlyEntriesWithADriveColon) {

@@ -14,7 +14,8 @@ using progtest::Session;
 // A 51-byte entry as the scan writes it: the path, a zero byte, the rest of
 // the sentinel and the zero at index 50.
 std::string scanned(const std::string& path) {
-    std::string e = std::string(50, '{') + '\0';
+    std::string e(51, '{');
+    e[50] = '\0';
     e.replace(0, path.size(), path);
     if (path.size() < 50) e[path.size()] = '\0';
     return e;
