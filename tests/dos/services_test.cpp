@@ -31,6 +31,13 @@ std::map<std::string, int> find_all(Machine& m, const std::string& pattern, uint
 
 std::string cwd(Machine& m, int d) { return m.current_dir(d).value; }
 
+// The names a search of `pattern` finds, attributes aside.
+std::set<std::string> names_found(Machine& m, const std::string& pattern) {
+    std::set<std::string> got;
+    for (auto& [n, a] : find_all(m, pattern, 0)) got.insert(n);
+    return got;
+}
+
 }  // namespace
 
 TEST(Drives, StartDriveAndDirectory) {
@@ -154,11 +161,7 @@ TEST(Paths, StepsThroughSeenDirectoriesFollowTheHostAsItIsNow) {
     t.dir("twins/b");
     auto m = machine_for(t);
     using S = std::set<std::string>;
-    auto names = [&](const std::string& pattern) {
-        S got;
-        for (auto& [n, a] : find_all(*m, pattern, 0)) got.insert(n);
-        return got;
-    };
+    auto names = [&](const std::string& pattern) { return names_found(*m, pattern); };
     auto both = [&](const S& want, const char* what) {
         EXPECT_EQ(names("\\A\\B\\*.*"), want) << what;
         EXPECT_EQ(names("*.*"), want) << what << ", in the current directory";
@@ -474,11 +477,7 @@ TEST(Find, OwnChangesAndOthersBothShow) {
     for (const char* n : {"A.TXT", "B.TXT", "C.TXT", "Long name.txt"}) t.file(std::string("c/NOW/") + n);
     auto m = machine_for(t);
     using S = std::set<std::string>;
-    auto names = [&] {
-        S got;
-        for (auto& [n, a] : find_all(*m, "\\NOW\\*.*", 0)) got.insert(n);
-        return got;
-    };
+    auto names = [&] { return names_found(*m, "\\NOW\\*.*"); };
     EXPECT_EQ(names(), (S{"A.TXT", "B.TXT", "C.TXT", "LONGNA~1.TXT"}));
     ASSERT_EQ(m->unlink("\\NOW\\A.TXT"), Err::None);
     t.file("c/NOW/D.TXT");  // another process, right after
@@ -507,11 +506,7 @@ TEST(Find, OwnChangesAndOthersBothShowInAnOldDirectory) {
     ::utimes(t.path("c/OLD").c_str(), past);
     auto m = machine_for(t);
     using S = std::set<std::string>;
-    auto names = [&] {
-        S got;
-        for (auto& [n, a] : find_all(*m, "\\OLD\\*.*", 0)) got.insert(n);
-        return got;
-    };
+    auto names = [&] { return names_found(*m, "\\OLD\\*.*"); };
     EXPECT_EQ(names(), (S{"A.TXT", "B.TXT", "C.TXT", "LONGNA~1.TXT"}));
     ASSERT_EQ(m->unlink("\\OLD\\A.TXT"), Err::None);
     t.file("c/OLD/D.TXT");  // another process, right after
@@ -528,9 +523,7 @@ TEST(Find, OwnChangesAndOthersBothShowInAnOldDirectory) {
     t.file("c/OLD2/B.TXT");
     t.file("c/OLD2/Long name.txt");
     ASSERT_EQ(m->unlink("\\OLD2\\A.TXT"), Err::None);
-    S got;
-    for (auto& [n, a] : find_all(*m, "\\OLD2\\*.*", 0)) got.insert(n);
-    EXPECT_EQ(got, (S{"B.TXT", "LONGNA~1.TXT"}));
+    EXPECT_EQ(names_found(*m, "\\OLD2\\*.*"), (S{"B.TXT", "LONGNA~1.TXT"}));
     ASSERT_EQ(m->rmdir("\\OLD2"), Err::AccessDenied);  // not empty
 }
 
