@@ -266,7 +266,9 @@ constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one 
 
 void WatchHub::end_of_run() {
     failed_ = true;
-    if (fd_.ok()) host::watch_close_at_exit(fd_.release());
+    // An instance holding no watch is torn down at once: no child for it.
+    if (fd_.ok() && !refs_.empty()) host::watch_close_at_exit(fd_.release());
+    fd_.reset();
 }
 
 int WatchHub::add(int dirfd, const struct ::stat* known) {
