@@ -11,24 +11,25 @@ std::optional<KeyWord> key_from_sdl(SDL_Keycode sym, uint16_t mod) {
         if (ctrl) return ctrl_key(letter);
         return std::nullopt;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10)
-        return extended_key(static_cast<uint8_t>(scan::f1 + (sym - SDLK_F1)));
+    const unsigned mods = ((mod & KMOD_SHIFT) ? kShift : 0u) | (alt ? kAlt : 0u) | (ctrl ? kCtrl : 0u);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return pc_key(static_cast<GreyKey>(static_cast<int>(GreyKey::f1) + (sym - SDLK_F1)), mods);
     switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return key_word(scan::enter, 13);
     case SDLK_TAB: return key_word(scan::tab, 9);
     case SDLK_BACKSPACE: return key_word(scan::bksp, 8);
     case SDLK_ESCAPE: return key_word(scan::esc, 27);
-    case SDLK_UP: return extended_key(scan::up);
-    case SDLK_DOWN: return extended_key(scan::down);
-    case SDLK_LEFT: return extended_key(scan::left);
-    case SDLK_RIGHT: return extended_key(scan::right);
-    case SDLK_HOME: return extended_key(scan::home);
-    case SDLK_END: return extended_key(scan::end);
-    case SDLK_PAGEUP: return extended_key(scan::pgup);
-    case SDLK_PAGEDOWN: return extended_key(scan::pgdn);
-    case SDLK_INSERT: return extended_key(scan::ins);
-    case SDLK_DELETE: return extended_key(scan::del);
+    case SDLK_UP: return pc_key(GreyKey::up, mods);
+    case SDLK_DOWN: return pc_key(GreyKey::down, mods);
+    case SDLK_LEFT: return pc_key(GreyKey::left, mods);
+    case SDLK_RIGHT: return pc_key(GreyKey::right, mods);
+    case SDLK_HOME: return pc_key(GreyKey::home, mods);
+    case SDLK_END: return pc_key(GreyKey::end, mods);
+    case SDLK_PAGEUP: return pc_key(GreyKey::pgup, mods);
+    case SDLK_PAGEDOWN: return pc_key(GreyKey::pgdn, mods);
+    case SDLK_INSERT: return pc_key(GreyKey::ins, mods);
+    case SDLK_DELETE: return pc_key(GreyKey::del, mods);
     default: return std::nullopt;
     }
 }

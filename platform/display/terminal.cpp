@@ -4,6 +4,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -13,10 +14,12 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "hooks.h"
 #include "input/input.h"
@@ -45,17 +48,15 @@ namespace {
     X(mvwadd_wch) \
     X(mvwaddnstr) \
     X(newterm) \
-    X(nodelay) \
     X(noecho) \
     X(nonl) \
     X(resizeterm) \
-    X(set_escdelay) \
     X(setcchar) \
     X(start_color) \
     X(tigetflag) \
     X(tigetstr) \
+    X(typeahead) \
     X(werase) \
-    X(wget_wch) \
     X(wmove) \
     X(wrefresh) \
     X(COLORS) \
@@ -84,17 +85,15 @@ PC_LIBRARY_TABLE(CursesSymbols, curses, "ncurses", "libncursesw.so.6", DIRASSIST
 #define mvwadd_wch ::pc::display::curses().mvwadd_wch
 #define mvwaddnstr ::pc::display::curses().mvwaddnstr
 #define newterm ::pc::display::curses().newterm
-#define nodelay ::pc::display::curses().nodelay
 #define noecho ::pc::display::curses().noecho
 #define nonl ::pc::display::curses().nonl
 #define resizeterm ::pc::display::curses().resizeterm
-#define set_escdelay ::pc::display::curses().set_escdelay
 #define setcchar ::pc::display::curses().setcchar
 #define start_color ::pc::display::curses().start_color
 #define tigetflag ::pc::display::curses().tigetflag
 #define tigetstr ::pc::display::curses().tigetstr
+#define typeahead ::pc::display::curses().typeahead
 #define werase ::pc::display::curses().werase
-#define wget_wch ::pc::display::curses().wget_wch
 #define wmove ::pc::display::curses().wmove
 #define wrefresh ::pc::display::curses().wrefresh
 // The variables, through their addresses.
@@ -109,7 +108,7 @@ namespace pc::display {
 namespace {
 
 constexpr int64_t kDrawMs = 20;   // during long work, at most this often
-constexpr int kEscDelayMs = 25;   // ESC alone or the start of a key's sequence
+constexpr int kEscDelayMs = 25;   // ESC alone, or the start of a key's sequence that goes on
 constexpr int kChordMs = 40;      // a second button after the first, to count as both
 
 int64_t now_ms() {
@@ -224,11 +223,47 @@ void mouse_reports(bool on) {
     else if (mouse_form == MouseForm::x10) write_all(on ? "\033[?1000h" : "\033[?1000l");
 }
 
+// Bracketed paste: pasted text comes between ESC [ 200 ~ and ESC [ 201 ~, so
+// that it is typed as text and a newline in it answers nothing. Terminals
+// that do not know the mode ignore it.
+void paste_mode(bool on) { write_all(on ? "\033[?2004h" : "\033[?2004l"); }
+
+// The terminal modes the display sets beside ncurses' own, on and off.
+void own_modes(bool on) {
+    if (on) {
+        paste_mode(true);
+        mouse_reports(true);
+    } else {
+        mouse_reports(false);
+        paste_mode(false);
+    }
+}
+
+// The terminal's size before the display asked it to grow, and the request
+// that sets it back (made beforehand: it is sent from a signal handler too).
+struct Grown {
+    bool on = false;             // the terminal grew when asked
+    int from_cols = 0, from_rows = 0;
+    int cols = 0, rows = 0;      // the size it grew to
+    char back[32] = {};
+} grown;
+
+// Sets the terminal back to its size before it grew, unless the user has
+// sized it otherwise since.
+void shrink_back() {
+    if (!grown.on) return;
+    grown.on = false;
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col == grown.cols && ws.ws_row == grown.rows)
+        write_all(grown.back);
+}
+
 void restore_terminal_now() {
     if (curses_on) {
-        mouse_reports(false);
+        own_modes(false);
         endwin();
         curses_on = false;
+        shrink_back();
     }
     release_stderr();
 }
@@ -290,11 +325,12 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
     if (!curses().loaded) return fail(curses().error);
     if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(std::string("no pipe: ") + std::strerror(errno));
-    // ncurses reads and writes characters in the locale's encoding; only
-    // the character type is taken from the environment, so numbers and
-    // everything else the program formats stay as they are.
+    // ncurses writes characters in the locale's encoding; only the character
+    // type is taken from the environment, so numbers and everything else the
+    // program formats stay as they are.
     std::setlocale(LC_CTYPE, "");
     std::unique_ptr<Terminal> t(new Terminal);
+    t->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Installed first, so ncurses leaves these signals to us.
     install_handlers();
     t->screen_ = newterm(nullptr, stdout, stdin);
@@ -317,9 +353,11 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // The keys' application mode, as the terminal database describes the
+    // keys; the input itself is read and decoded here, never by ncurses, so
+    // its refreshes need not look for typed keys either.
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(kEscDelayMs);
+    typeahead(-1);
     curs_set(0);
     if (has_colors()) {
         start_color();
@@ -328,14 +366,16 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
         else if (COLORS >= 16) t->depth_ = Depth::basic16;
         else if (COLORS >= 8) t->depth_ = Depth::basic8;
     }
+    t->declare_keys();
     if (input::mouse().present) {
         const char* kmous = tigetstr("kmous");
         if (kmous && kmous != reinterpret_cast<char*>(-1)) {
             if (std::strcmp(kmous, "\033[<") == 0) mouse_form = MouseForm::sgr;
             else if (std::strcmp(kmous, "\033[M") == 0) mouse_form = MouseForm::x10;
         }
-        mouse_reports(true);
     }
+    t->keys_.expect_x10_mouse(mouse_form == MouseForm::x10);
+    own_modes(true);
     keep_stderr();
     t->draw();
     return t;
@@ -347,7 +387,56 @@ Terminal::~Terminal() {
     restore_handlers();
 }
 
+// The key sequences the terminal type declares, taken before the decoder's
+// built-in encodings.
+void Terminal::declare_keys() {
+    for (const auto& c : input::key_capabilities()) {
+        const char* seq = tigetstr(c.name);
+        if (seq && seq != reinterpret_cast<char*>(-1)) keys_.declare(seq, c.key, c.mods);
+    }
+}
+
 // ---- drawing ---------------------------------------------------------------
+
+namespace {
+
+// Relative brightness, for a terminal without colours.
+int brightness(uint32_t rgb) { return 3 * (rgb >> 16 & 0xFF) + 6 * (rgb >> 8 & 0xFF) + (rgb & 0xFF); }
+
+// What a character the locale cannot encode shows as: the terminal's
+// line-drawing set where it has the like, else '?'.
+const cchar_t* stand_in(char32_t ch) {
+    switch (ch) {
+    case U'█': case U'▄': case U'▀': case U'▌': case U'▐': return WACS_BLOCK;
+    case U'░': case U'▒': case U'▓': return WACS_CKBOARD;
+    case U'■': return WACS_BULLET;
+    case U'·': case U'∙': return WACS_BULLET;
+    case U'°': return WACS_DEGREE;
+    case U'±': return WACS_PLMINUS;
+    case U'≤': return WACS_LEQUAL;
+    case U'≥': return WACS_GEQUAL;
+    case U'π': return WACS_PI;
+    case U'£': return WACS_STERLING;
+    case U'↑': return WACS_UARROW;
+    case U'↓': return WACS_DARROW;
+    case U'←': return WACS_LARROW;
+    case U'→': return WACS_RARROW;
+    case U'─': case U'═': return WACS_HLINE;
+    case U'│': case U'║': return WACS_VLINE;
+    case U'┌': case U'╔': case U'╒': case U'╓': return WACS_ULCORNER;
+    case U'┐': case U'╗': case U'╕': case U'╖': return WACS_URCORNER;
+    case U'└': case U'╚': case U'╘': case U'╙': return WACS_LLCORNER;
+    case U'┘': case U'╝': case U'╛': case U'╜': return WACS_LRCORNER;
+    case U'├': case U'╠': case U'╞': case U'╟': return WACS_LTEE;
+    case U'┤': case U'╣': case U'╡': case U'╢': return WACS_RTEE;
+    case U'┬': case U'╦': case U'╤': case U'╥': return WACS_TTEE;
+    case U'┴': case U'╩': case U'╧': case U'╨': return WACS_BTEE;
+    case U'┼': case U'╬': case U'╪': case U'╫': return WACS_PLUS;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
 
 int Terminal::colour_pair(uint32_t fg, uint32_t bg, bool* bold) {
     *bold = false;
@@ -382,8 +471,24 @@ void Terminal::draw_cell(int col, int row, const CellLook& look) {
     bool bold = false;
     int pair = colour_pair(look.fg, look.bg, &bold);
     attr_t attrs = bold ? A_BOLD : A_NORMAL;
+    // Without colours, a cell whose background is the brighter colour (the
+    // highlight of a list, a framed prompt, the mouse pointer) is shown in
+    // reverse video.
+    if (depth_ == Depth::mono && brightness(look.bg) > brightness(look.fg)) attrs |= A_REVERSE;
     wchar_t text[CCHARW_MAX] = {static_cast<wchar_t>(look.ch == 0 ? U' ' : look.ch), 0};
-    if (const cchar_t* lc = line_char(look.line)) {
+    const cchar_t* lc = line_char(look.line);
+    if (!lc && !utf8_ && look.ch > 0x7E) {
+        // A locale that cannot show the character: never a raw byte that the
+        // terminal might drop or take as the start of another character, but
+        // a stand-in that keeps the cell's width.
+        char mb[MB_LEN_MAX];
+        std::mbstate_t st{};
+        if (std::wcrtomb(mb, text[0], &st) == static_cast<size_t>(-1)) {
+            lc = stand_in(look.ch);
+            if (!lc) text[0] = L'?';
+        }
+    }
+    if (lc) {
         attr_t la = 0;
         short lp = 0;
         getcchar(lc, text, &la, &lp, nullptr);
@@ -400,14 +505,57 @@ void Terminal::full_redraw() {
     clearok(curscr, TRUE);
 }
 
+// The first row of the screen that a terminal with fewer rows than the
+// screen shows. It follows the row being worked on: the text cursor's row
+// while the cursor is shown; otherwise the view ends on the last row but one
+// (the status line above the frame), so that the lists, the message lines
+// and the status line are all in it.
+int Terminal::view_top(int view_rows) const {
+    if (view_rows >= rows_) return 0;
+    int top = std::max(0, rows_ - view_rows - 1);
+    const hooks::TextCursor cur = hooks::text_cursor();
+    if (cur.visible && cur.y >= 0 && cur.y / cell_h_ < rows_) {
+        const int r = cur.y / cell_h_;
+        if (r < top) top = r;
+        else if (r >= top + view_rows) top = r - view_rows + 1;
+    }
+    return top;
+}
+
+// Asks the terminal to grow to the screen's text size (xterm's window
+// operation 8), once per size; terminals that cannot just ignore it. When
+// it grows, it is set back at every way out.
+void Terminal::ask_to_grow(int need_cols, int need_rows) {
+    if (asked_cols_ == need_cols && asked_rows_ == need_rows) return;
+    asked_cols_ = need_cols;
+    asked_rows_ = need_rows;
+    if (!grown.on) {
+        grown.from_cols = COLS;
+        grown.from_rows = LINES;
+    }
+    char req[32];
+    std::snprintf(req, sizeof req, "\033[8;%d;%dt", need_rows, need_cols);
+    write_all(req);
+}
+
 void Terminal::draw() {
     last_draw_ms_ = now_ms();
     const video::Adapter& a = video::adapter();
     const video::ModeInfo& mode = a.mode();
     const int need_cols = mode.cols, need_rows = mode.rows;
+    const int least_rows = std::min(need_rows, kLeastRows);
 
-    if (COLS < need_cols || LINES < need_rows) {
-        const std::string line = too_small_line(need_cols, need_rows, COLS, LINES);
+    if (COLS < need_cols || LINES < need_rows) ask_to_grow(need_cols, need_rows);
+    else if (asked_rows_ == need_rows && asked_cols_ == need_cols && !grown.on && grown.from_rows > 0) {
+        // The terminal grew as asked: it is set back on the way out, unless
+        // the user sizes it otherwise meanwhile.
+        std::snprintf(grown.back, sizeof grown.back, "\033[8;%d;%dt", grown.from_rows, grown.from_cols);
+        grown.cols = COLS;
+        grown.rows = LINES;
+        grown.on = true;
+    }
+    if (COLS < need_cols || LINES < least_rows) {
+        const std::string line = too_small_line(need_cols, least_rows, COLS, LINES);
         if (!too_small_ || redraw_all_ || line != too_small_shown_) {
             werase(stdscr);
             mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
@@ -436,6 +584,11 @@ void Terminal::draw() {
         cell_h_ = mode.cell_height;
         looks_.assign(n, CellLook{});
         pixels_.assign(f.pixels, f.pixels + static_cast<size_t>(f.width) * f.height);
+        full_redraw();
+    }
+    const int view_rows = std::min(LINES, rows_);
+    if (view_rows != view_rows_) {
+        view_rows_ = view_rows;
         full_redraw();
     }
     if (redraw_all_) {
@@ -472,21 +625,34 @@ void Terminal::draw() {
     redraw_all_ = false;
     dirty_ = false;
 
+    top_ = view_top(view_rows_);
     int pointer = -1;
     if (const input::MouseState& m = input::mouse(); m.visible() && width_ > 0 && height_ > 0) {
         const int px = m.x * width_ / input::kMouseWidth, py = m.y * height_ / input::kMouseHeight;
         pointer = std::min(py / cell_h_, rows_ - 1) * cols_ + std::min(px / 8, cols_ - 1);
     }
-    for (int i = 0; i < n; ++i) {
-        const CellLook look = i == pointer ? inverted(looks_[i]) : looks_[i];
-        if (shown_valid_[i] && shown_[i] == look) continue;
-        draw_cell(i % cols_, i / cols_, look);
-        shown_[i] = look;
-        shown_valid_[i] = true;
+    // The view's cells; the marks in its last column say that rows of the
+    // screen are hidden above or below it.
+    const int hidden_above = top_ > 0 ? 0 : -1;
+    const int hidden_below = top_ + view_rows_ < rows_ ? (view_rows_ - 1) * cols_ + cols_ - 1 : -1;
+    const int first = top_ * cols_;
+    for (int v = 0; v < view_rows_ * cols_; ++v) {
+        const int i = first + v;
+        CellLook look = i == pointer ? inverted(looks_[i]) : looks_[i];
+        if ((v == cols_ - 1 && hidden_above == 0) || v == hidden_below) {
+            look = inverted(looks_[i]);
+            look.line = Line::none;
+            look.ch = v == hidden_below ? U'↓' : U'↑';
+        }
+        if (shown_valid_[v] && shown_[v] == look) continue;
+        draw_cell(v % cols_, v / cols_, look);
+        shown_[v] = look;
+        shown_valid_[v] = true;
     }
     const hooks::TextCursor cur = hooks::text_cursor();
-    if (cur.visible && cur.x >= 0 && cur.y >= 0 && cur.x / 8 < cols_ && cur.y / cell_h_ < rows_) {
-        wmove(stdscr, cur.y / cell_h_, cur.x / 8);
+    const int cur_row = cur.y / cell_h_ - top_;
+    if (cur.visible && cur.x >= 0 && cur.y >= 0 && cur.x / 8 < cols_ && cur_row >= 0 && cur_row < view_rows_) {
+        wmove(stdscr, cur_row, cur.x / 8);
         curs_set(1);
     } else {
         curs_set(0);
@@ -511,116 +677,73 @@ void Terminal::pointer_changed() { dirty_ = true; }
 
 // ---- input -----------------------------------------------------------------
 
-// The next character of a mouse report; -1 when none follows (a report
-// that arrives in pieces gets a short wait for the rest).
-int Terminal::report_char() {
-    for (int tries = 0; tries < 2; ++tries) {
-        wint_t c = 0;
-        const int r = wget_wch(stdscr, &c);
-        if (r == OK) return static_cast<int>(c);
-        if (r == KEY_CODE_YES) return -1;
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        ::poll(&fd, 1, kEscDelayMs);
-    }
-    return -1;
-}
-
-// The rest of a mouse report after its start: SGR "b;x;yM" (press) or
-// "b;x;ym" (release), 1-based cells; X10 three bytes b, x, y, each plus 32,
-// with button 3 for a release. A press or release counts at the centre of
-// its cell; wheel and motion reports are left out.
-bool Terminal::take_mouse() {
-    int b = 0, x = 0, y = 0;
-    bool press = true;
-    if (mouse_form == MouseForm::sgr) {
-        int field[3] = {0, 0, 0}, i = 0;
-        for (;;) {
-            const int c = report_char();
-            if (c >= '0' && c <= '9') field[i] = std::min(field[i] * 10 + (c - '0'), 1 << 20);
-            else if (c == ';' && i < 2) ++i;
-            else if ((c == 'M' || c == 'm') && i == 2) {
-                press = c == 'M';
-                break;
-            } else {
-                return false;  // not a report: what came is dropped
-            }
-        }
-        b = field[0];
-        x = field[1] - 1;
-        y = field[2] - 1;
-    } else if (mouse_form == MouseForm::x10) {
-        int v[3];
-        for (int& f : v) {
-            const int c = report_char();
-            if (c < 32) return false;
-            f = c - 32;
-        }
-        b = v[0];
-        x = v[1] - 1;
-        y = v[2] - 1;
-        press = (b & 3) != 3;
-    } else {
-        return false;
-    }
-    if (b & (32 | 64) || cols_ <= 0 || rows_ <= 0) return false;
-    const int col = std::clamp(x, 0, cols_ - 1), row = std::clamp(y, 0, rows_ - 1);
-    const int px = col * 8 + 4, py = row * cell_h_ + cell_h_ / 2;
+// A mouse report: a press or release counts at the centre of its cell (of
+// the view, when the terminal shows only part of the screen); wheel and
+// motion reports are left out.
+bool Terminal::take_mouse(const input::TerminalEvent& e) {
+    if (e.button & (32 | 64) || cols_ <= 0 || rows_ <= 0 || view_rows_ <= 0) return false;
+    const int col = std::clamp(e.col, 0, cols_ - 1);
+    const int row = std::clamp(e.row, 0, view_rows_ - 1) + top_;
+    const int px = col * 8 + 4, py = std::min(row, rows_ - 1) * cell_h_ + cell_h_ / 2;
     input::host_pointer(px * input::kMouseWidth / width_, py * input::kMouseHeight / height_);
     static constexpr uint8_t kButton[4] = {input::kLeft, input::kMiddle, input::kRight, 0};
-    if (press) input::host_buttons_down(kButton[b & 3]);
-    else input::host_buttons_up((b & 3) == 3 ? input::mouse().held : kButton[b & 3]);
+    if (e.press) input::host_buttons_down(kButton[e.button & 3]);
+    else input::host_buttons_up((e.button & 3) == 3 ? input::mouse().held : kButton[e.button & 3]);
     dirty_ = true;
     return true;
 }
 
-// One result of wget_wch. An ESC with a letter straight behind it in the
-// same burst is Alt+letter; ESC alone (ncurses waited kEscDelayMs for more)
-// is the ESC key, and whatever else follows it is taken as itself.
-bool Terminal::take(int r, unsigned code) {
-    if (r == KEY_CODE_YES) {
-        if (code == KEY_MOUSE) return take_mouse();
-        if (code == KEY_RESIZE) return false;
-        if (const auto k = input::key_from_terminal(static_cast<int>(code), true, false)) {
-            input::host_key(*k);
-            return true;
-        }
-        return false;
-    }
-    if (code == 27) {
-        wint_t next = 0;
-        const int r2 = wget_wch(stdscr, &next);
-        if (r2 == OK) {
-            if (const auto alt = input::key_from_terminal(static_cast<int>(next), false, true)) {
-                input::host_key(*alt);
-                return true;
-            }
-        }
-        input::host_key(*input::key_from_terminal(27, false, false));
-        if (r2 != ERR) take(r2, static_cast<unsigned>(next));
-        return true;
-    }
-    if (const auto k = input::key_from_terminal(static_cast<int>(code), false, false)) {
-        input::host_key(*k);
-        return true;
-    }
-    return false;
+namespace {
+
+bool readable(int timeout_ms) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN);
 }
 
+}  // namespace
+
+// Reads what the terminal has sent and hands it over as keys and mouse
+// reports. A sequence that may go on gets the escape delay for its rest;
+// after a first button press, the chord delay lets a second one arrive
+// before the program reads the buttons.
 bool Terminal::read_input() {
     bool got = false;
+    bool timed_out = false;
     for (;;) {
-        const uint8_t held_before = input::mouse().held;
-        wint_t code = 0;
-        const int r = wget_wch(stdscr, &code);
-        if (r == ERR) break;
-        got |= take(r, static_cast<unsigned>(code));
-        // A terminal reports two buttons pressed together one after the
-        // other: after the first press, a short wait lets the second one
-        // arrive before the program reads the buttons.
-        if (held_before == 0 && std::has_single_bit(input::mouse().held)) {
-            pollfd fd{STDIN_FILENO, POLLIN, 0};
-            ::poll(&fd, 1, kChordMs);
+        if (readable(0)) {
+            char buf[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;  // the end of the input is seen by block()
+            keys_.feed(std::string_view(buf, static_cast<size_t>(n)));
+            timed_out = false;
         }
+        bool first_press = false;
+        for (const input::TerminalEvent& e : keys_.take(timed_out)) {
+            switch (e.kind) {
+            case input::TerminalEvent::Kind::key:
+                input::host_type(e.key);
+                got = true;
+                break;
+            case input::TerminalEvent::Kind::mouse: {
+                const uint8_t held_before = input::mouse().held;
+                if (take_mouse(e)) {
+                    got = true;
+                    first_press = held_before == 0 && std::has_single_bit(input::mouse().held);
+                }
+                break;
+            }
+            case input::TerminalEvent::Kind::redraw:
+                full_redraw();
+                break;
+            }
+        }
+        if (readable(0)) continue;
+        if (keys_.pending() && !timed_out) {
+            if (!readable(kEscDelayMs)) timed_out = true;
+            continue;
+        }
+        if (first_press && readable(kChordMs)) continue;
+        break;
     }
     return got;
 }
@@ -633,7 +756,7 @@ void Terminal::resize() {
 }
 
 void Terminal::suspend() {
-    mouse_reports(false);
+    own_modes(false);
     endwin();
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
@@ -643,7 +766,7 @@ void Terminal::suspend() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
     doupdate();
-    mouse_reports(true);
+    own_modes(true);
     resize();
 }
 

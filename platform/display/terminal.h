@@ -19,6 +19,7 @@
 
 #include "display/display.h"
 #include "display/terminal_cells.h"
+#include "input/terminal_keys.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -48,17 +49,24 @@ private:
     void draw();
     void draw_cell(int col, int row, const CellLook& look);
     int colour_pair(uint32_t fg, uint32_t bg, bool* bold);
+    void declare_keys();
+    int view_top(int view_rows) const;
+    void ask_to_grow(int need_cols, int need_rows);
     bool read_input();
-    bool take(int r, unsigned code);
-    bool take_mouse();
-    int report_char();
+    bool take_mouse(const input::TerminalEvent& e);
     void block();
     void handle_signals();
     void resize();
     void suspend();
     void full_redraw();
 
+    // The fewest rows a terminal may have: a screen of more rows is shown as
+    // a view of this many that follows the row being worked on.
+    static constexpr int kLeastRows = 24;
+
     screen* screen_ = nullptr;
+    input::TerminalDecoder keys_;
+    bool utf8_ = true;                        // the locale's encoding is UTF-8
     Depth depth_ = Depth::mono;
     bool dirty_ = true;
     bool redraw_all_ = true;
@@ -67,6 +75,8 @@ private:
     int64_t last_draw_ms_ = -1000;
     int cols_ = 0, rows_ = 0, cell_h_ = 16;   // the emulated screen's text size
     int width_ = 0, height_ = 0;              // and its pixels
+    int view_rows_ = 0, top_ = 0;             // the rows of the screen the terminal shows
+    int asked_cols_ = 0, asked_rows_ = 0;     // the size the terminal was asked to grow to
     std::vector<uint8_t> pixels_;             // the framebuffer as last looked at
     std::array<uint32_t, 256> rgb_{};
     std::vector<CellLook> looks_;             // per cell, without the pointer

@@ -369,7 +369,7 @@ bool Window::handle(const SDL_Event& e) {
         }
         const auto k = input::key_from_sdl(sym, mod);
         swallow_text_ = k && (mod & (KMOD_ALT | KMOD_CTRL));
-        if (k) input::host_key(*k);
+        if (k) input::host_type(*k);
         return k.has_value();
     }
     case SDL_TEXTINPUT: {
@@ -379,7 +379,7 @@ bool Window::handle(const SDL_Event& e) {
         }
         for (std::string_view ch : input::utf8_chars(e.text.text))
             if (const auto codes = input::cp437_from_utf8(ch); codes && codes->size() == 1)
-                input::host_key(input::key_for_char((*codes)[0]));
+                input::host_type(input::key_for_char((*codes)[0]));
         return true;
     }
     case SDL_MOUSEMOTION:

@@ -1,6 +1,7 @@
 #include "input/input.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "hooks.h"
 #include "pc/conio.h"
@@ -26,6 +27,7 @@ namespace {
 
 struct Devices {
     KeyBuffer keys;
+    std::deque<KeyWord> typed;  // typed keys waiting for room in the buffer
     int pending_scan = -1;   // second half of an extended key already read
     MouseState mouse;
     uint64_t events = 0;     // input events handed over so far
@@ -44,6 +46,20 @@ bool host_key(KeyWord k) {
     ++dev().events;
     return dev().keys.push(k);
 }
+
+void host_type(KeyWord k) {
+    auto& d = dev();
+    ++d.events;
+    if (d.typed.empty() && d.keys.push(k)) return;
+    if (d.typed.size() < kTypedLimit) d.typed.push_back(k);
+}
+
+namespace {
+// Moves typed keys into the buffer as far as it has room.
+void top_up(Devices& d) {
+    while (!d.typed.empty() && d.keys.push(d.typed.front())) d.typed.pop_front();
+}
+}  // namespace
 
 std::size_t key_room() { return dev().keys.room(); }
 
@@ -93,13 +109,16 @@ void reset_input() { input::reset(); }
 namespace pc {
 
 using input::dev;
+using input::top_up;
 using input::kMouseHeight;
 using input::kMouseWidth;
 
 int kbhit() {
     auto& d = dev();
+    top_up(d);
     if (d.pending_scan >= 0 || !d.keys.empty()) return 1;
     hooks::wait_for_input();
+    top_up(d);
     return d.keys.empty() ? 0 : 1;
 }
 
@@ -110,8 +129,13 @@ int getch() {
         d.pending_scan = -1;
         return s;
     }
-    while (d.keys.empty()) hooks::wait_for_input();
+    top_up(d);
+    while (d.keys.empty()) {
+        hooks::wait_for_input();
+        top_up(d);
+    }
     const input::KeyWord k = d.keys.pop();
+    top_up(d);
     if (input::key_char(k) == 0) {
         d.pending_scan = input::key_scan(k);
         return 0;

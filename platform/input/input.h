@@ -45,8 +45,15 @@ constexpr int kMouseWidth = 640, kMouseHeight = 480;
 
 // ---- Host side: what displays call -----------------------------------------
 
-// A keystroke from the user; false when the buffer was full and it was lost.
+// A keystroke put straight into the BIOS buffer; false when the buffer was
+// full and it was lost, as on the real machine (the script display, tests).
 bool host_key(KeyWord k);
+// A keystroke the user typed: kept on the host side while the BIOS buffer
+// is full and moved into it, in order, as the program reads keys, so that
+// a paste or a burst over a slow link loses nothing. Beyond kTypedLimit
+// keys waiting (a runaway paste) further keys are dropped.
+void host_type(KeyWord k);
+constexpr std::size_t kTypedLimit = 1 << 16;
 // Room left in the type-ahead buffer.
 std::size_t key_room();
 // The host pointer is at x, y (clipped to the screen).

@@ -69,6 +69,25 @@ uint8_t letter_scan(char c) {
     return 0;
 }
 
+std::optional<KeyWord> pc_key(GreyKey k, unsigned mods) {
+    const bool alt = (mods & kAlt) != 0, ctrl = (mods & kCtrl) != 0;
+    if (alt && ctrl) return std::nullopt;
+    const auto n = static_cast<int>(k);
+    if (k >= GreyKey::f1 && k <= GreyKey::f10) {
+        const int i = n - static_cast<int>(GreyKey::f1);
+        const int base = alt ? 0x68 : ctrl ? 0x5E : (mods & kShift) ? 0x54 : scan::f1;
+        return extended_key(static_cast<uint8_t>(base + i));
+    }
+    if (k == GreyKey::f11 || k == GreyKey::f12 || k == GreyKey::centre || alt) return std::nullopt;
+    static constexpr uint8_t kPlain[] = {scan::up, scan::down, scan::left, scan::right, scan::home,
+                                         scan::end, scan::pgup, scan::pgdn, scan::ins, scan::del};
+    // With Ctrl: 0 where only the enhanced functions report the key.
+    static constexpr uint8_t kWithCtrl[] = {0, 0, 0x73, 0x74, 0x77, 0x75, 0x84, 0x76, 0, 0};
+    const uint8_t s = ctrl ? kWithCtrl[n] : kPlain[n];
+    if (s == 0) return std::nullopt;
+    return extended_key(s);
+}
+
 KeyWord alt_key(char letter) { return extended_key(letter_scan(letter)); }
 
 KeyWord ctrl_key(char letter) {

@@ -29,6 +29,22 @@ constexpr uint8_t home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B, right = 0x4D
 constexpr uint8_t end = 0x4F, down = 0x50, pgdn = 0x51, ins = 0x52, del = 0x53;
 }  // namespace scan
 
+// The grey keys and function keys that a host may report with modifiers.
+enum class GreyKey : uint8_t { up, down, left, right, home, end, pgup, pgdn, ins, del, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, centre };
+
+// Modifier bits as hosts report them (the xterm encoding minus one).
+enum : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// The keystroke the PC's BIOS (int 16h function 00h) gives for that key with
+// those modifiers: F1 to F10 alone, with Shift, Ctrl or Alt (3Bh, 54h, 5Eh,
+// 68h onwards); the arrows and the keys above them alone or with Shift as
+// themselves, with Ctrl those the BIOS knows (Ctrl+Left 73h, Ctrl+Right 74h,
+// Ctrl+End 75h, Ctrl+PgDn 76h, Ctrl+Home 77h, Ctrl+PgUp 84h). Nothing for
+// the keys only the enhanced keyboard functions report (F11, F12, Ctrl+Up,
+// every Alt with a grey key), for the keypad's centre key and for Ctrl and
+// Alt together.
+std::optional<KeyWord> pc_key(GreyKey k, unsigned mods);
+
 // Scan code of the key that carries letter c (either case); 0 for a non-letter.
 uint8_t letter_scan(char c);
 // Alt+letter: extended key with the letter key's scan code (Alt+D is 0x20).

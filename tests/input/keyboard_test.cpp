@@ -60,6 +60,22 @@ TEST(KeyCodes, HostKeyEventsGiveTheBiosCodes) {
         {SDLK_a, KMOD_SHIFT, {}},
         {SDLK_1, KMOD_NONE, {}},
         {SDLK_F11, KMOD_NONE, {}},
+        // Modified grey and function keys give what the PC's BIOS gives.
+        {SDLK_UP, KMOD_LSHIFT, {0, 0x48}},
+        {SDLK_RIGHT, KMOD_LCTRL, {0, 0x74}},
+        {SDLK_LEFT, KMOD_RCTRL, {0, 0x73}},
+        {SDLK_PAGEDOWN, KMOD_LCTRL, {0, 0x76}},
+        {SDLK_PAGEUP, KMOD_LCTRL, {0, 0x84}},
+        {SDLK_HOME, KMOD_LCTRL, {0, 0x77}},
+        {SDLK_END, KMOD_LCTRL, {0, 0x75}},
+        {SDLK_F5, KMOD_LSHIFT, {0, 0x58}},
+        {SDLK_F1, KMOD_LCTRL, {0, 0x5E}},
+        {SDLK_F10, KMOD_LALT, {0, 0x71}},
+        {SDLK_UP, KMOD_LCTRL, {}},
+        {SDLK_DELETE, KMOD_LCTRL, {}},
+        {SDLK_UP, KMOD_LALT, {}},
+        {SDLK_F5, KMOD_LCTRL | KMOD_LALT, {}},
+        {SDLK_F12, KMOD_LSHIFT, {}},
         {SDLK_LSHIFT, KMOD_NONE, {}},
     };
     for (const auto& c : cases) {
@@ -108,6 +124,26 @@ TEST(KeyBuffer, HoldsFifteenKeysInOrderAndDropsTheRest) {
     // The ring wraps: the buffer takes 15 more after being drained.
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(input::host_key(input::key_for_char('x')));
     EXPECT_FALSE(input::host_key(input::key_for_char('y')));
+}
+
+TEST(KeyBuffer, TypedKeysBeyondTheBufferWaitOnTheHostSide) {
+    input::reset();
+    std::string typed;
+    for (int i = 0; i < 40; ++i) {
+        typed += static_cast<char>('a' + i % 26);
+        input::host_type(input::key_for_char(static_cast<uint8_t>(typed.back())));
+    }
+    EXPECT_EQ(input::key_room(), 0u);
+    // As the program reads, the buffer is topped up in order, nothing lost.
+    std::string read;
+    while (kbhit()) read += static_cast<char>(getch());
+    EXPECT_EQ(read, typed);
+    // A key typed while the host side still holds some goes behind them.
+    for (int i = 0; i < 20; ++i) input::host_type(input::key_for_char('x'));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(getch(), 'x');
+    input::host_type(input::key_for_char('y'));
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(getch(), 'x');
+    EXPECT_EQ(getch(), 'y');
 }
 
 TEST(KeyBuffer, ExtendedKeyTakesOneSlotAndReadsAsTwoCodes) {

@@ -1,13 +1,8 @@
-// What a terminal cell shows of a text cell of the emulated screen, the
-// terminal colours chosen for the screen's colours, and the terminal's keys
-// as the PC's keystrokes.
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
+// What a terminal cell shows of a text cell of the emulated screen, and the
+// terminal colours chosen for the screen's colours.
 #include <gtest/gtest.h>
 
 #include "display/terminal_cells.h"
-#include "input/terminal_keys.h"
 #include "pc/graph.h"
 #include "video/adapter.h"
 
@@ -16,7 +11,6 @@ namespace {
 using pc::display::CellLook;
 using pc::display::Line;
 using pc::display::look_at;
-namespace input = pc::input;
 
 // The 640 x 480 screen with palette value 0 black, 7 grey, 11 cyan, 14 yellow.
 struct Screen {
@@ -120,50 +114,6 @@ TEST(TerminalCells, NearestTerminalColours) {
     }
     EXPECT_EQ(pc::display::palette_256(196), 0xFF0000u);
     EXPECT_EQ(pc::display::palette_256(232), 0x080808u);
-}
-
-TEST(TerminalKeys, SameKeystrokesAsTheWindow) {
-    using input::extended_key;
-    namespace scan = input::scan;
-    struct Case {
-        int code;
-        bool is_key, alt;
-        input::KeyWord want;
-    };
-    for (const Case& c : {
-             Case{KEY_UP, true, false, extended_key(scan::up)},
-             Case{KEY_DOWN, true, false, extended_key(scan::down)},
-             Case{KEY_LEFT, true, false, extended_key(scan::left)},
-             Case{KEY_RIGHT, true, false, extended_key(scan::right)},
-             Case{KEY_PPAGE, true, false, extended_key(scan::pgup)},
-             Case{KEY_NPAGE, true, false, extended_key(scan::pgdn)},
-             Case{KEY_HOME, true, false, extended_key(scan::home)},
-             Case{KEY_END, true, false, extended_key(scan::end)},
-             Case{KEY_IC, true, false, extended_key(scan::ins)},
-             Case{KEY_DC, true, false, extended_key(scan::del)},
-             Case{KEY_F(1), true, false, extended_key(0x3B)},
-             Case{KEY_F(10), true, false, extended_key(0x44)},
-             Case{KEY_BACKSPACE, true, false, input::key_for_char(8)},
-             Case{KEY_ENTER, true, false, input::key_for_char(13)},
-             Case{'\r', false, false, input::key_for_char(13)},
-             Case{127, false, false, input::key_for_char(8)},
-             Case{'\t', false, false, input::key_for_char(9)},
-             Case{27, false, false, input::key_for_char(27)},
-             Case{'d', false, true, input::alt_key('d')},
-             Case{'D', false, true, extended_key(0x20)},
-             Case{1, false, false, input::ctrl_key('a')},
-             Case{'7', false, false, input::key_for_char('7')},
-             Case{U'é', false, false, input::key_for_char(0x82)},
-         }) {
-        SCOPED_TRACE(c.code);
-        const auto k = input::key_from_terminal(c.code, c.is_key, c.alt);
-        ASSERT_TRUE(k.has_value());
-        EXPECT_EQ(*k, c.want);
-    }
-    // Keys the program has no use for give nothing.
-    EXPECT_FALSE(input::key_from_terminal(KEY_F(11), true, false));
-    EXPECT_FALSE(input::key_from_terminal('7', false, true));
-    EXPECT_FALSE(input::key_from_terminal(0x4E00, false, false));
 }
 
 }  // namespace

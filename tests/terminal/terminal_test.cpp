@@ -151,7 +151,7 @@ TEST_F(TerminalDisplay, ClickInTheX10Form) {
 TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
     Session s(60, 20);
     ASSERT_TRUE(s.wait_for([](const Pane& p) {
-        return text_at(p, 1, 1, 40) == "Terminal too small: needs 80 x 30, is 60";
+        return text_at(p, 1, 1, 40) == "Terminal too small: needs 80 x 24, is 60";
     })) << dump(s);
     EXPECT_EQ(text_at(s.pane(), 2, 1, 20), std::string(20, ' '));
     s.resize(100, 40);
@@ -159,7 +159,7 @@ TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
     // A larger terminal: the screen at the top left.
     EXPECT_EQ(text_at(s.pane(), 3, 29, 24), "DOS Directory Assistance");
     s.resize(70, 30);
-    ASSERT_TRUE(s.wait_text(1, 1, "Terminal too small: needs 80 x 30, is 70 x 30")) << dump(s);
+    ASSERT_TRUE(s.wait_text(1, 1, "Terminal too small: needs 80 x 24, is 70 x 30")) << dump(s);
 }
 
 // What the shell finds after the program: the same terminal settings, the
