@@ -338,6 +338,26 @@ TEST_F(RealWindow, KeyEventsAndTextReachGetch) {
     EXPECT_EQ(got, (std::vector<int>{0, 0x3B, 0x82, 0, 0x20, 'a', 3, 13}));
 }
 
+// A burst of typing (a paste through the desktop, a fast typist while the
+// program is busy) is more than the BIOS buffer holds: the rest waits on
+// the host side, and every character reaches the program in order.
+TEST_F(RealWindow, FortyTypedCharactersAllReachTheProgram) {
+    host_pointer_to(w / 2, h / 2);
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789wxyz";
+    ASSERT_TRUE(xdotool("type --delay 1 " + typed));
+    std::string got;
+    // Until all have come, or several waits in a row bring nothing.
+    for (int idle = 0; got.size() < typed.size() && idle < 10;) {
+        if (kbhit()) {
+            got += static_cast<char>(getch());
+            idle = 0;
+        } else {
+            ++idle;
+        }
+    }
+    EXPECT_EQ(got, typed);
+}
+
 TEST_F(RealWindow, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
     auto full = [&] { return (SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
     ASSERT_FALSE(full());
