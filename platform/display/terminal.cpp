@@ -545,11 +545,13 @@ void Terminal::draw() {
     const int need_cols = mode.cols, need_rows = mode.rows;
     const int least_rows = std::min(need_rows, kLeastRows);
 
-    if (COLS < need_cols || LINES < need_rows) ask_to_grow(need_cols, need_rows);
-    else if (asked_rows_ == need_rows && asked_cols_ == need_cols && !grown.on && grown.from_rows > 0) {
+    if (COLS < need_cols || LINES < need_rows) {
+        ask_to_grow(need_cols, need_rows);
+    } else if (COLS == asked_cols_ && LINES == asked_rows_ && grown.from_rows > 0) {
         // The terminal grew as asked: it is set back on the way out, unless
         // the user sizes it otherwise meanwhile.
-        std::snprintf(grown.back, sizeof grown.back, "\033[8;%d;%dt", grown.from_rows, grown.from_cols);
+        if (!grown.on)
+            std::snprintf(grown.back, sizeof grown.back, "\033[8;%d;%dt", grown.from_rows, grown.from_cols);
         grown.cols = COLS;
         grown.rows = LINES;
         grown.on = true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/run.h"
+#include "terminal/pty.h"
 #include "terminal/tmux.h"
 
 namespace {
@@ -160,6 +161,32 @@ TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
     EXPECT_EQ(text_at(s.pane(), 3, 29, 24), "DOS Directory Assistance");
     s.resize(70, 30);
     ASSERT_TRUE(s.wait_text(1, 1, "Terminal too small: needs 80 x 24, is 70 x 30")) << dump(s);
+}
+
+// A terminal of 80 x 24 is asked to grow to the screen's 80 x 30, and once
+// it has, it is set back on the way out; not when the user has sized it
+// otherwise meanwhile. Bracketed paste is on while the screen is shown.
+TEST(TerminalSize, SmallTerminalIsAskedToGrowAndSetBackOnTheWayOut) {
+    for (bool user_resizes : {false, true}) {
+        SCOPED_TRACE(user_resizes ? "sized otherwise by the user" : "left as it grew");
+        dostest::Tree tree;
+        tree.dir("c/SUB1");
+        tree.dir("home");
+        termtest::PtyRun run(tree.path("c"), tree.path("home"), 80, 24);
+        size_t at = run.wait_output("\x1b[8;30;80t");
+        ASSERT_NE(at, std::string::npos) << run.output();
+        EXPECT_NE(run.output().find("\x1b[?2004h"), std::string::npos);
+        run.resize(80, 30);
+        // The whole screen, its last frame row included, once it has grown.
+        at = run.wait_output("Enter Function Code or ESC To Terminate", at);
+        ASSERT_NE(at, std::string::npos) << run.output();
+        if (user_resizes) run.resize(100, 40);
+        run.send("\x1b");
+        EXPECT_EQ(run.wait_exit(), 0);
+        const std::string after = run.output().substr(at);
+        EXPECT_EQ(after.find("\x1b[8;24;80t") != std::string::npos, !user_resizes) << after;
+        EXPECT_NE(after.find("\x1b[?2004l"), std::string::npos);
+    }
 }
 
 // What the shell finds after the program: the same terminal settings, the
