@@ -289,26 +289,138 @@ int remove_name(int dirfd, const std::string& name, bool directory) {
     return ::unlinkat(dirfd, name.c_str(), directory ? AT_REMOVEDIR : 0) < 0 ? neg_errno() : 0;
 }
 
+namespace {
+
+std::atomic<bool> g_no_noreplace{false}, g_no_links{false};
+void (*g_between)() = nullptr;
+
+// renameat2(RENAME_NOREPLACE), or -EINVAL where the file system refuses it
+// (as NFS, CIFS and many FUSE file systems do).
+int renameat_noreplace(int olddirfd, const char* oldname, int newdirfd, const char* newname) {
+    if (g_no_noreplace) return -EINVAL;
+    const long r = ::syscall(SYS_renameat2, olddirfd, oldname, newdirfd, newname, RENAME_NOREPLACE);
+    if (r == 0) return 0;
+    return errno == ENOSYS ? -EINVAL : neg_errno();
+}
+
+int link_at(int olddirfd, const char* oldname, int newdirfd, const char* newname) {
+    if (g_no_links) return -EPERM;
+    return ::linkat(olddirfd, oldname, newdirfd, newname, 0) < 0 ? neg_errno() : 0;
+}
+
+bool same_inode(const struct ::stat& a, const struct ::stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A name for a moment's use in a directory, free when it was looked at.
+std::string spare_name(int dirfd) {
+    static unsigned counter = 0;
+    std::string n;
+    for (int tries = 0; tries < 1000; ++tries) {
+        n = ".dirassist-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "~";
+        struct ::stat st;
+        if (::fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0) break;  // free (or not to be looked at)
+    }
+    return n;
+}
+
+// The rename without replacing, where the file system has no such rename
+// but has hard links: the file is linked under its new name (which fails on
+// an existing name), and the old name is then moved aside to a spare name
+// and removed only when it is still that very file. When another program
+// saved a new version onto the old name in between, that version is what
+// was moved aside: it is put back, and the file that was renamed stays
+// under its new name alone.
+int rename_by_link(int olddirfd, const std::string& oldname, int newdirfd, const std::string& newname) {
+    if (const int rc = link_at(olddirfd, oldname.c_str(), newdirfd, newname.c_str()); rc < 0) return rc;
+    struct ::stat linked;
+    if (::fstatat(newdirfd, newname.c_str(), &linked, AT_SYMLINK_NOFOLLOW) < 0) return neg_errno();
+    if (g_between) g_between();
+    const std::string aside = spare_name(olddirfd);
+    if (::renameat(olddirfd, oldname.c_str(), olddirfd, aside.c_str()) < 0) {
+        const int e = neg_errno();
+        if (e == -ENOENT) return 0;  // the old name went meanwhile: the file lives on under the new one
+        ::unlinkat(newdirfd, newname.c_str(), 0);  // the new name only, the file keeps its old one
+        return e;
+    }
+    struct ::stat moved;
+    if (::fstatat(olddirfd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(moved, linked)) {
+        ::unlinkat(olddirfd, aside.c_str(), 0);
+        return 0;
+    }
+    // Another file: back under the old name, unless yet another one has
+    // taken that name since, in which case it keeps the spare name.
+    if (::linkat(olddirfd, aside.c_str(), olddirfd, oldname.c_str(), 0) == 0)
+        ::unlinkat(olddirfd, aside.c_str(), 0);
+    return 0;
+}
+
+// The rename without replacing, where the file system has neither such a
+// rename nor hard links: the new name is taken first, by a file made with
+// O_EXCL (a directory for a directory), and the rename then replaces only
+// that placeholder, checked to be still there just before. What is left is
+// the moment between that check and the rename.
+int rename_over_placeholder(int olddirfd, const std::string& oldname, int newdirfd, const std::string& newname,
+                            bool directory) {
+    if (directory) {
+        if (::mkdirat(newdirfd, newname.c_str(), 0700) < 0) return neg_errno();
+    } else {
+        const int fd = ::openat(newdirfd, newname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return neg_errno();
+        ::close(fd);
+    }
+    struct ::stat held;
+    if (::fstatat(newdirfd, newname.c_str(), &held, AT_SYMLINK_NOFOLLOW) < 0) return neg_errno();
+    auto drop_placeholder = [&] {
+        struct ::stat now;
+        if (::fstatat(newdirfd, newname.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(now, held))
+            ::unlinkat(newdirfd, newname.c_str(), directory ? AT_REMOVEDIR : 0);
+    };
+    if (g_between) g_between();
+    struct ::stat now;
+    if (::fstatat(newdirfd, newname.c_str(), &now, AT_SYMLINK_NOFOLLOW) < 0 || !same_inode(now, held))
+        return -EEXIST;  // someone else's file now stands there
+    if (::renameat(olddirfd, oldname.c_str(), newdirfd, newname.c_str()) < 0) {
+        const int e = neg_errno();
+        drop_placeholder();
+        return e;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)()) {
+    g_no_noreplace = no_noreplace;
+    g_no_links = no_links;
+    g_between = between;
+}
+
 int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
                      const std::string& newname) {
     if (!plain_name(oldname) || !plain_name(newname)) return -EINVAL;
-    long r = ::syscall(SYS_renameat2, olddirfd, oldname.c_str(), newdirfd, newname.c_str(),
-                       RENAME_NOREPLACE);
-    if (r == 0) return 0;
-    int e = errno;
-    if (e != EINVAL && e != ENOSYS) return -e;
-    // The file system cannot rename without replacing: link the file under
-    // its new name (which fails on an existing name), then drop the old one.
+    const int rc = renameat_noreplace(olddirfd, oldname.c_str(), newdirfd, newname.c_str());
+    if (rc != -EINVAL) return rc;
     struct ::stat st;
     if (::fstatat(olddirfd, oldname.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0) return neg_errno();
-    if (S_ISDIR(st.st_mode)) return -e;
-    if (::linkat(olddirfd, oldname.c_str(), newdirfd, newname.c_str(), 0) < 0) return neg_errno();
-    if (::unlinkat(olddirfd, oldname.c_str(), 0) < 0) {
-        int e2 = neg_errno();
-        ::unlinkat(newdirfd, newname.c_str(), 0);
-        return e2;
+    if (!S_ISDIR(st.st_mode)) {
+        const int by_link = rename_by_link(olddirfd, oldname, newdirfd, newname);
+        if (by_link != -EPERM && by_link != -EOPNOTSUPP && by_link != -ENOSYS && by_link != -EMLINK)
+            return by_link;
     }
-    return 0;
+    return rename_over_placeholder(olddirfd, oldname, newdirfd, newname, S_ISDIR(st.st_mode));
+}
+
+int move_to_reserved(int olddirfd, const std::string& oldname, int newdirfd, const std::string& newname) {
+    if (!plain_name(oldname) || !plain_name(newname)) return -EINVAL;
+    const int rc = renameat_noreplace(olddirfd, oldname.c_str(), newdirfd, newname.c_str());
+    if (rc != -EINVAL) return rc;
+    // The name is reserved; only a file left there without its record (by
+    // a crash, say) could stand on it, and that one is kept.
+    struct ::stat st;
+    if (::fstatat(newdirfd, newname.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return -EEXIST;
+    if (g_between) g_between();
+    return ::renameat(olddirfd, oldname.c_str(), newdirfd, newname.c_str()) < 0 ? neg_errno() : 0;
 }
 
 long long read(int fd, void* buf, std::size_t n) {

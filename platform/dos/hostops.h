@@ -141,9 +141,21 @@ void make_dirs(const std::string& path, mode_t mode);
 // directory (a plain name, or "." / ".." to walk up), O_CLOEXEC added.
 int open_at(int dirfd, const std::string& name, int flags, mode_t mode = 0);
 int remove_name(int dirfd, const std::string& name, bool directory);
-// Fails with -EEXIST when the target name exists.
+// Fails with -EEXIST when the target name exists, also on file systems
+// that refuse renameat2(RENAME_NOREPLACE): there a file is linked under the
+// new name and its old name removed only while it is still that file (a new
+// version saved onto the old name meanwhile stays); without hard links the
+// new name is taken by a placeholder made with O_EXCL that the rename then
+// replaces.
 int rename_noreplace(int olddirfd, const std::string& oldname, int newdirfd,
                      const std::string& newname);
+// The move of a file to a name its caller has reserved (the trash's, by its
+// record made with O_EXCL): without RENAME_NOREPLACE a plain rename, after a
+// look that nothing stands on the name.
+int move_to_reserved(int olddirfd, const std::string& oldname, int newdirfd, const std::string& newname);
+// For tests: act as on a file system without RENAME_NOREPLACE, or without
+// hard links too, and call `between` at the moment between the steps.
+void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)());
 
 // Directory watches (inotify). watch_open gives a descriptor that never
 // blocks; watch_add watches an open directory (found by a confined lookup:

@@ -326,7 +326,7 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat) {
             remove_name(t.info.get(), rec, false);
             return -EACCES;
         }
-        int rc = rename_noreplace(dirfd, name, t.files.get(), cand);
+        int rc = move_to_reserved(dirfd, name, t.files.get(), cand);
         if (rc == 0) return 0;
         remove_name(t.info.get(), rec, false);
         if (rc == -EEXIST) continue;

@@ -1,0 +1,189 @@
+// Renames and moves to the trash on file systems that refuse
+// renameat2(RENAME_NOREPLACE) (NFS, CIFS, FUSE: bindfs does), some without
+// hard links too: the file is renamed or trashed, an existing name is never
+// replaced, and a new version that another program saves onto the file's
+// name at the moment between the steps (as editors save: a temporary file
+// renamed over the name) is never deleted.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dos/hostops.h"
+#include "pc/dos.h"
+#include "support/tree.h"
+
+using namespace pc::dos;
+using dostest::Tree;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Where the race saves its new version, and whether it is armed.
+std::string g_race_file;
+bool g_race_armed = false;
+
+void save_new_version() {
+    if (!g_race_armed) return;
+    g_race_armed = false;
+    const std::string tmp = fs::path(g_race_file).parent_path() / "editor.tmp";
+    std::ofstream(tmp) << "new version";
+    fs::rename(tmp, g_race_file);
+}
+
+// A bindfs mount of a directory of the tree (FUSE; bindfs refuses
+// RENAME_NOREPLACE with EINVAL, as many network file systems do).
+class Bindfs {
+public:
+    explicit Bindfs(const Tree& t) : mnt_(t.path("mnt")) {
+        t.dir("src");
+        t.dir("mnt");
+        if (std::system("command -v bindfs >/dev/null 2>&1") != 0) {
+            why_ = "bindfs is not installed (Debian package bindfs)";
+            return;
+        }
+        if (std::system(("bindfs --no-allow-other '" + t.path("src") + "' '" + mnt_ + "' >/dev/null 2>&1").c_str()) != 0) {
+            why_ = "bindfs could not mount (no /dev/fuse, or not allowed here)";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~Bindfs() {
+        if (mounted_ && std::system(("fusermount -u '" + mnt_ + "' >/dev/null 2>&1").c_str()) != 0)
+            ::umount2(mnt_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return mnt_; }
+
+private:
+    std::string mnt_, why_;
+    bool mounted_ = false;
+};
+
+// Every file in the trashes the run may use (the home trash, a volume's at
+// `top`), by content.
+std::multiset<std::string> trashed(const std::string& top) {
+    std::multiset<std::string> out;
+    const std::string home_trash = std::string(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") + "/Trash";
+    for (const std::string& dir : {home_trash, top + "/.Trash-" + std::to_string(::geteuid())}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir + "/files", ec)) {
+            out.insert(slurp(e.path()));
+            EXPECT_TRUE(fs::exists(dir + "/info/" + e.path().filename().string() + ".trashinfo")) << e.path();
+        }
+    }
+    return out;
+}
+
+void clear_trashes(const std::string& top) {
+    std::error_code ec;
+    if (const char* x = std::getenv("XDG_DATA_HOME")) fs::remove_all(std::string(x) + "/Trash", ec);
+    fs::remove_all(top + "/.Trash-" + std::to_string(::geteuid()), ec);
+}
+
+struct Outcome {
+    const char* at_old;  // content under the old name, nullptr: gone
+    const char* at_new;  // under the new name (rename), nullptr: none
+    std::multiset<std::string> in_trash;
+};
+
+TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
+    Tree t;
+    Bindfs bind(t);
+    if (!bind.mounted()) std::fprintf(stderr, "[ NOTE ] the bindfs cases are not run: %s\n", bind.why().c_str());
+    const struct Fs {
+        const char* what;
+        bool real_fuse;       // on the bindfs mount (else the tree, with renameat2 refused by the test)
+        bool no_links;        // hard links refused too
+    } systems[] = {
+        {"renameat2 refused", false, false},
+        {"renameat2 and links refused", false, true},
+        {"bindfs", true, false},
+        {"bindfs, links refused", true, true},
+    };
+    for (const Fs& f : systems) {
+        SCOPED_TRACE(f.what);
+        if (f.real_fuse && !bind.mounted()) continue;
+        const std::string top = f.real_fuse ? bind.path() : t.path("plain");
+        const std::string c = top + "/c";
+        const struct Case {
+            const char* what;
+            bool erase;  // erase to the trash, else rename A.TXT to B.TXT
+            bool race;   // a new version saved onto A.TXT between the steps
+            Outcome want;
+        } cases[] = {
+            {"rename", false, false, {nullptr, "original", {}}},
+            {"rename, new version saved meanwhile", false, true,
+             // With links the file renamed keeps its new name and the new
+             // version its old one; without, the rename takes whatever
+             // stands on the old name by then (the new version).
+             f.no_links ? Outcome{nullptr, "new version", {}} : Outcome{"new version", "original", {}}},
+            {"erase", true, false, {nullptr, nullptr, {"original"}}},
+            {"erase, new version saved meanwhile", true, true, {nullptr, nullptr, {"new version"}}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            fs::remove_all(c);
+            fs::create_directories(c);
+            clear_trashes(top);
+            std::ofstream(c + "/A.TXT") << "original";
+            g_race_file = c + "/A.TXT";
+            g_race_armed = k.race;
+            host::test_rename_fallbacks(!f.real_fuse, f.no_links, save_new_version);
+            Config cfg;
+            cfg.drives[2] = c;
+            cfg.start_dir = c;
+            cfg.trash = true;
+            Machine m(cfg);
+            const Err e = k.erase ? m.unlink("C:\\A.TXT") : m.rename("C:\\A.TXT", "C:\\B.TXT");
+            host::test_rename_fallbacks(false, false, nullptr);
+            EXPECT_EQ(e, Err::None);
+            EXPECT_FALSE(g_race_armed) << "the race never ran: the fallback was not taken";
+            EXPECT_EQ(fs::exists(c + "/A.TXT") ? slurp(c + "/A.TXT") : "(gone)",
+                      k.want.at_old ? k.want.at_old : "(gone)");
+            if (!k.erase) {
+                EXPECT_EQ(fs::exists(c + "/B.TXT") ? slurp(c + "/B.TXT") : "(none)", k.want.at_new);
+            }
+            EXPECT_EQ(trashed(top), k.want.in_trash);
+            // Nothing else was left behind in the directory.
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& e2 : fs::directory_iterator(c)) ++entries;
+            EXPECT_EQ(entries, (k.want.at_old ? 1u : 0u) + (k.want.at_new ? 1u : 0u));
+        }
+        // A rename never replaces an existing name.
+        fs::remove_all(c);
+        fs::create_directories(c);
+        std::ofstream(c + "/A.TXT") << "a";
+        std::ofstream(c + "/B.TXT") << "b";
+        host::test_rename_fallbacks(!f.real_fuse, f.no_links, nullptr);
+        {
+            Config cfg;
+            cfg.drives[2] = c;
+            cfg.start_dir = c;
+            Machine m(cfg);
+            EXPECT_NE(m.rename("C:\\A.TXT", "C:\\B.TXT"), Err::None);
+            // A directory takes its new name as well.
+            fs::create_directory(c + "/D");
+            EXPECT_EQ(m.rename("C:\\D", "C:\\E"), Err::None);
+        }
+        host::test_rename_fallbacks(false, false, nullptr);
+        EXPECT_EQ(slurp(c + "/A.TXT"), "a");
+        EXPECT_EQ(slurp(c + "/B.TXT"), "b");
+        EXPECT_TRUE(fs::is_directory(c + "/E"));
+        EXPECT_FALSE(fs::exists(c + "/D"));
+    }
+}
+
+}  // namespace
