@@ -228,8 +228,11 @@ std::string fd_path(int fd) {
     ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
     path.resize(static_cast<std::size_t>(n));
-    // Not a file system path (an anonymous inode, ...), or one that is gone.
-    if (path[0] != '/' || path.ends_with(" (deleted)")) return {};
+    // Not a file system path (an anonymous inode, ...), or one that is gone:
+    // judged by the link count, never by the text the kernel appends to a
+    // removed one's path (" (deleted)" may be part of a real name).
+    struct ::stat st;
+    if (path[0] != '/' || ::fstat(fd, &st) < 0 || st.st_nlink == 0) return {};
     return path;
 }
 

@@ -168,6 +168,20 @@ TEST_F(Trash, ErasedFileGoesToTheTrashWithItsRecord) {
     }
 }
 
+// A directory whose real name ends in " (deleted)", the text the kernel
+// appends to the path of a removed one, is a directory like any other.
+TEST_F(Trash, ADirectoryNamedAsARemovedOneTakesErasesLikeAnyOther) {
+    t.file("c/OLD (deleted)/A.TXT", "contents");
+    auto m = machine_on(t.path("c"));
+    const auto root = find_all(*m, "C:\\*.*");
+    ASSERT_EQ(root.size(), 1u);
+    const std::string dir = root.begin()->first;
+    ASSERT_EQ(m->unlink("C:\\" + dir + "\\A.TXT"), Err::None);
+    EXPECT_FALSE(t.exists("c/OLD (deleted)/A.TXT"));
+    ASSERT_EQ(trashed(), (std::set<std::string>{"A.TXT"}));
+    EXPECT_EQ(field(info("A.TXT"), "Path"), t.path("c/OLD%20(deleted)/A.TXT"));
+}
+
 TEST_F(Trash, TwoFilesOfOneNameAreBothKept) {
     t.file("c/A.TXT", "one");
     install_machine(machine_on(t.path("c")));
