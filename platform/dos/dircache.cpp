@@ -455,7 +455,11 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     } else {
         dsp = state_of(dirfd, &st);
     }
-    if (!dsp) return std::make_shared<Listing>();
+    if (!dsp) {
+        auto failed = std::make_shared<Listing>();
+        failed->error = -EIO;
+        return failed;
+    }
     DirState& ds = *dsp;
     long long mtime = ns_of(st.st_mtim);
     // A listing is trusted while the directory's time stamp is unchanged, and
@@ -484,7 +488,11 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         // of the directory keeps leading where it led (known_child). Beyond
         // that the time stamp decides.
         watch(ds, dirfd, &st);
-        host::read_dir(dirfd, raw);
+        if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
+            auto failed = std::make_shared<Listing>();
+            failed->error = rc;
+            return failed;
+        }
         std::vector<host::DirEntry>().swap(ds.entries);
         ds.stale = false;
         ds.expected.clear();

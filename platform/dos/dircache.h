@@ -51,6 +51,9 @@ struct Listing {
     // listing gives it: what a lookup of a directory or a search for
     // directories needs.
     bool complete = true;
+    // -errno when the directory could not be read (a network or FUSE file
+    // system that lost its server, say): no names, and never kept.
+    int error = 0;
     std::vector<Name> names;          // those shown, in host name order
     std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
     const Name* find(const std::string& dos) const;

@@ -22,13 +22,25 @@ Err from_errno(int e) {
     case EDQUOT:
     case EFBIG: return Err::DiskFull;
     case EROFS: return Err::WriteProtect;
-    case EIO: return Err::GeneralFailure;
     case ENOMEM: return Err::InsufficientMemory;
     case ENOSYS:
     case EINVAL: return Err::InvalidFunction;
     case ENODEV:
     case ENXIO:
-    case ENOMEDIUM: return Err::NotReady;
+    case ENOMEDIUM:
+    // A network or FUSE file system that lost its server or daemon: the
+    // drive is not ready, which is not the same as a missing file.
+    case EIO:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ESTALE: return Err::NotReady;
     default: return Err::AccessDenied;  // EACCES, EPERM, EBUSY, EISDIR, ENOTEMPTY, ...
     }
 }

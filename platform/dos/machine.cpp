@@ -153,7 +153,7 @@ Err Machine::chdir(const std::string& path) {
         if (!w.entry) return Err::PathNotFound;
         host::Fd d(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
                                       O_RDONLY | O_DIRECTORY));
-        if (!d.ok()) return Err::PathNotFound;
+        if (!d.ok()) return from_errno(-d.get()) == Err::NotReady ? Err::NotReady : Err::PathNotFound;
         comps.push_back(w.leaf);
     }
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;

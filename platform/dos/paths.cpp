@@ -122,6 +122,13 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     // to the directory listed, the walk is taken again opening every step.
     // False with `err` set when it fails.
     Err err = Err::None;
+    // A directory that cannot be opened or read because its file system lost
+    // its server or daemon: the drive is not ready (not a missing path).
+    auto lost = [&](int rc) {
+        if (rc >= 0 || from_errno(-rc) != Err::NotReady) return false;
+        err = Err::NotReady;
+        return true;
+    };
     auto walk = [&](bool skip) {
         w.dir.reset();
         w.rel.clear();
@@ -130,6 +137,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         int cur = w.root;  // the directory reached, -1 while it is not open
         bool no_links = true;  // the path to it went through no link
         auto l = names_.listing(w.root, w.root, w.rel, &root_st, dirs_at(0));
+        if (lost(l->error)) return false;
         for (std::size_t i = 0; i < comps.size(); ++i) {
             const std::string& c = comps[i];
             const auto* n = l->find(c);
@@ -164,15 +172,16 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
                 host::Fd d(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY));
                 no_links = d.ok();
                 if (!no_links) {
+                    if (lost(d.get())) return false;
                     if (cur < 0) return false;  // taken again, opening every step
                     struct ::stat ls;
-                    if (host::stat_at(cur, n->host, ls) < 0) {
-                        err = Err::PathNotFound;
+                    if (const int rc = host::stat_at(cur, n->host, ls); rc < 0) {
+                        if (!lost(rc)) err = Err::PathNotFound;
                         return false;
                     }
                     d = host::Fd(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
                     if (!d.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, d.get()))) {
-                        err = Err::PathNotFound;
+                        if (!lost(d.get())) err = Err::PathNotFound;
                         return false;
                     }
                 }
@@ -188,6 +197,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
                 cur = w.dir.get();
                 next = names_.listing(w.root, cur, rel, stated ? &w.dir_st : nullptr, dirs_at(i + 1));
             }
+            if (lost(next->error)) return false;
             l = std::move(next);
             w.rel = std::move(rel);
             w.comps.push_back(c);

@@ -5,13 +5,20 @@
 // name at the moment between the steps (as editors save: a temporary file
 // renamed over the name) is never deleted.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "dos/hostops.h"
 #include "pc/dos.h"
@@ -66,6 +73,25 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
     const std::string& path() const { return mnt_; }
+    // Kills the daemon serving this mount (found by its command line), as
+    // a crash or a lost link would end it; false when it is not found.
+    bool kill_daemon() const {
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string pid = e.path().filename();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string cmd = slurp(e.path() / "cmdline");
+            std::vector<std::string> args;
+            for (std::size_t at = 0; at < cmd.size();) {
+                const std::size_t end = cmd.find('\0', at);
+                args.push_back(cmd.substr(at, end - at));
+                at = end == std::string::npos ? cmd.size() : end + 1;
+            }
+            if (!args.empty() && fs::path(args[0]).filename() == "bindfs" &&
+                std::find(args.begin(), args.end(), mnt_) != args.end())
+                return ::kill(std::stoi(pid), SIGKILL) == 0;
+        }
+        return false;
+    }
 
 private:
     std::string mnt_, why_;
@@ -183,6 +209,54 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
         EXPECT_EQ(slurp(c + "/B.TXT"), "b");
         EXPECT_TRUE(fs::is_directory(c + "/E"));
         EXPECT_FALSE(fs::exists(c + "/D"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A lost connection (a network file system's server gone, a FUSE daemon
+// killed) is a drive that is not ready, never a missing file: a full
+// directory must not read as empty, nor a directory as one to make.
+TEST(LostConnection, ReadsAsDriveNotReady) {
+    // C: holds a FUSE mount at C:\\NET whose daemon then dies: the drive's
+    // own directory still answers, the mount answers ENOTCONN.
+    Tree t;
+    Bindfs bind(t);
+    if (!bind.mounted()) GTEST_SKIP() << "not run: " << bind.why();
+    fs::create_directories(t.path("src/SUB"));
+    std::ofstream(t.path("src/SUB/A.TXT")) << "a";
+    std::ofstream(t.path("src/B.TXT")) << "b";
+    Config cfg;
+    cfg.drives[2] = t.path();
+    cfg.start_dir = t.path();
+    Machine m(cfg);
+    uint8_t dta[64] = {};
+    ASSERT_EQ(m.find_first("C:\\MNT\\SUB\\*.*", 0x16, dta), Err::None);
+    ASSERT_TRUE(bind.kill_daemon());
+    // The daemon is gone once the mount answers ENOTCONN.
+    struct ::stat st;
+    int e = 0;
+    for (int i = 0; i < 20000 && e != ENOTCONN; ++i) {
+        e = ::stat(bind.path().c_str(), &st) < 0 ? errno : 0;
+        if (e != ENOTCONN) ::usleep(1000);
+    }
+    ASSERT_EQ(e, ENOTCONN) << std::strerror(e);
+    const struct {
+        const char* what;
+        Err got;
+    } cases[] = {
+        {"find in the mount", m.find_first("C:\\MNT\\*.*", 0x16, dta)},
+        {"find below it", m.find_first("C:\\MNT\\SUB\\*.*", 0x16, dta)},
+        {"chdir", m.chdir("C:\\MNT\\SUB")},
+        {"open", m.open("C:\\MNT\\B.TXT", 0).err},
+        {"attributes", m.get_attr("C:\\MNT\\SUB\\A.TXT").err},
+        {"mkdir", m.mkdir("C:\\MNT\\NEW")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(static_cast<int>(k.got), static_cast<int>(Err::NotReady));
     }
 }
 
