@@ -8,15 +8,24 @@
 // listing and the erases run in this process through the program's own
 // operations, on the in-process harness.
 //
+// The terminal display's figures run the real program on a pseudo-terminal
+// of this benchmark's own, against the headless start-up on the same tree
+// and against `less` stepping through a file on the same terminal.
+//
 //   bench_ratios [RUNS [CASE]]    RUNS per figure, 9 unless given; only the
 //                                 figures whose name holds CASE when given
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -478,6 +488,269 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
     row("  the deletes alone (DOS, no screen)", ms(m[2]), floor_name, ms(m[1]), m[2] / m[1], "");
 }
 
+
+// ---------------------------------------------------------------- a terminal of our own
+
+// A process on a pseudo-terminal of 80 x 30 whose output this benchmark
+// reads. Whether a screen is complete is told by the process itself: it has
+// drawn something, nothing it wrote is left unread, and its main thread
+// sleeps in a read or a wait for input. No figure depends on a pause in the
+// output.
+struct Pty {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string out;   // everything read so far
+    long bytes = 0;    // bytes read so far
+    bool ended = false;
+};
+
+Pty pty_start(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env) {
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    struct winsize ws {};
+    ws.ws_col = 80;
+    ws.ws_row = 30;
+    Pty p;
+    p.pid = ::forkpty(&p.fd, nullptr, nullptr, &ws);
+    if (p.pid == 0) {
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    if (p.pid < 0) std::perror("bench_ratios: forkpty");
+    else ::fcntl(p.fd, F_SETFL, ::fcntl(p.fd, F_GETFL) | O_NONBLOCK);
+    return p;
+}
+
+// Reads what is there now; false when nothing was.
+bool pty_drain(Pty& p) {
+    bool got = false;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(p.fd, buf, sizeof buf);
+        if (n > 0) {
+            p.out.append(buf, static_cast<std::size_t>(n));
+            p.bytes += n;
+            got = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (n < 0 && errno != EAGAIN)) p.ended = true;  // EIO: the terminal's last user left
+        return got;
+    }
+}
+
+// The main thread of pid sleeps in a read or a wait for input (read, poll,
+// select, ppoll, pselect6). /proc shows a system call's number only for a
+// task that is not running.
+bool waiting_for_input(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    if (!(in >> first) || first == "running") return false;
+    const long nr = std::strtol(first.c_str(), nullptr, 10);
+    if (nr != SYS_read && nr != SYS_poll && nr != SYS_select && nr != SYS_ppoll && nr != SYS_pselect6) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+// Reads until the process has written at least `at_least` bytes in all and
+// then waits for input with all of it read. Between looks at the process the
+// output is waited for with a short timeout, for the moment between its
+// last write and its wait shows no event.
+bool pty_settle(Pty& p, long at_least) {
+    for (;;) {
+        pty_drain(p);
+        if (p.ended) return false;
+        if (p.bytes >= at_least && waiting_for_input(p.pid)) {
+            int left = 0;
+            if (::ioctl(p.fd, FIONREAD, &left) == 0 && left == 0) return true;
+            continue;
+        }
+        struct pollfd fd {p.fd, POLLIN, 0};
+        const struct timespec tick {0, p.bytes >= at_least ? 100000 : 20000000};
+        ::ppoll(&fd, 1, &tick, nullptr);
+    }
+}
+
+void pty_send(const Pty& p, const char* keys) {
+    if (::write(p.fd, keys, std::strlen(keys)) < 0) std::perror("bench_ratios: write to the terminal");
+}
+
+double cpu_ms(pid_t pid) {
+    clockid_t id;
+    struct timespec ts {};
+    if (::clock_getcpuclockid(pid, &id) != 0 || ::clock_gettime(id, &ts) != 0) return 0;
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void pty_end(Pty& p) {
+    if (p.pid > 0) {
+        ::kill(p.pid, SIGKILL);
+        ::waitpid(p.pid, nullptr, 0);
+    }
+    if (p.fd >= 0) ::close(p.fd);
+    p = Pty{};
+}
+
+// The environment of the program on the terminal: its settings cleared as
+// in the headless runs, a HOME of the run's own.
+std::vector<std::string> terminal_env(const std::string& root, const std::string& own_home) {
+    return {"HOME=" + own_home, "TERM=xterm-256color", "LANG=C.UTF-8", "DIRASSIST_DISPLAY=terminal",
+            "DIRASSIST_DRIVE_C=" + root, "DIRASSIST_TRASH=off"};
+}
+
+constexpr const char* kMainPrompt = "Enter Function Code or ESC To Terminate";
+constexpr const char* kDown = "\033OB";  // the Down key with the keypad on, as both programs switch it
+
+// The program started on the terminal until its main screen is complete:
+// the first time it waits for input is at the function-code prompt.
+bool program_main_screen(Pty& p, const std::string& root, const std::string& own_home) {
+    p = pty_start({DIRASSIST_BINARY}, root, terminal_env(root, own_home));
+    if (p.pid < 0 || !pty_settle(p, 1)) return false;
+    if (p.out.find(kMainPrompt) == std::string::npos) {
+        std::fprintf(stderr, "bench_ratios: the terminal shows no main prompt\n");
+        return false;
+    }
+    return true;
+}
+
+// The directories C:\D001 to C:\D150 in the root.
+void make_list_tree(const std::string& root) {
+    for (int i = 1; i <= 150; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%03d", i);
+        fs::create_directories(root + "/" + name);
+    }
+}
+
+// Time to the first complete main screen on the terminal against the
+// headless start-up and ESC on the same tree of 150 directories.
+void terminal_first_screen() {
+    const char* what = "terminal: first main screen, 150 dirs";
+    if (!wanted(what)) return;
+    dostest::Tree t;
+    const std::string script = write_script(t);
+    const std::string root = t.path("c"), own_home = t.path("home");
+    make_list_tree(root);
+    t.dir("home");
+    const auto m = medians({[&] {
+                                const auto t0 = Clock::now();
+                                Pty p;
+                                const bool ok = program_main_screen(p, root, own_home);
+                                const double v = ms_since(t0);
+                                pty_end(p);
+                                return ok ? v : 0;
+                            },
+                            [&] { return program_run(root, script).ms; }});
+    row(what, ms(m[0]), "start-up and ESC, headless (process)", ms(m[1]), m[0] / m[1], "<= 1.5x");
+}
+
+struct PerKey {
+    double cpu_ms = 0;
+    double bytes = 0;
+};
+
+// `keys` Downs sent one at a time, each once the screen of the one before is
+// complete: the CPU time of the process and the bytes it wrote, per key.
+PerKey step_down(Pty& p, int keys) {
+    const double cpu0 = cpu_ms(p.pid);
+    const long bytes0 = p.bytes;
+    for (int k = 0; k < keys; ++k) {
+        const long before = p.bytes;
+        pty_send(p, kDown);
+        if (!pty_settle(p, before + 1)) {
+            std::fprintf(stderr, "bench_ratios: the terminal's process ended\n");
+            return {};
+        }
+    }
+    return {(cpu_ms(p.pid) - cpu0) / keys, static_cast<double>(p.bytes - bytes0) / keys};
+}
+
+std::string ms3(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f ms", v);
+    return t;
+}
+
+std::string bytes_text(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.0f B", v);
+    return t;
+}
+
+// Holding Down in the directory list of 150 directories ("7=File Directory"
+// first shows it) against `less` stepping a line at a time through a file of
+// as many lines, on the same terminal type: CPU and output per key.
+void terminal_down() {
+    const char* what = "terminal: Down in a list of 150 dirs, CPU/key";
+    if (!wanted(what)) return;
+    constexpr int kKeys = 100;
+    constexpr const char* kLess = "/usr/bin/less";
+    dostest::Tree t;
+    const std::string root = t.path("c"), own_home = t.path("home");
+    make_list_tree(root);
+    t.dir("home");
+    // The file's lines fill the terminal's width, as the list's boxed lines
+    // do; both programs get the same key (less shows the keys of a sequence
+    // at its prompt while it reads them).
+    const std::string file = t.path("lines.txt");
+    {
+        std::ofstream f(file);
+        for (int i = 0; i <= 150; ++i) {
+            char line[80];
+            std::snprintf(line, sizeof line, "C:\\D%03d  line %03d of the file, one of 151 lines as wide as the screen", i, i);
+            f << line << std::string(78 - std::strlen(line), '.') << "\n";
+        }
+    }
+    const bool with_less = ::access(kLess, X_OK) == 0;
+    std::vector<double> cpu[2], bytes[2];
+    auto program = [&] {
+        Pty p;
+        PerKey r;
+        if (program_main_screen(p, root, own_home)) {
+            const long before = p.bytes;
+            pty_send(p, "7");
+            if (pty_settle(p, before + 1)) r = step_down(p, kKeys);
+        }
+        pty_end(p);
+        return r;
+    };
+    auto less = [&] {
+        Pty p = pty_start({kLess, file}, root,
+                          {"HOME=" + own_home, "TERM=xterm-256color", "LANG=C.UTF-8", "LESSHISTFILE=-"});
+        PerKey r;
+        if (p.pid > 0 && pty_settle(p, 1)) r = step_down(p, kKeys);
+        pty_end(p);
+        return r;
+    };
+    program();
+    if (with_less) less();
+    for (int r = 0; r < runs; ++r) {
+        const PerKey a = program();
+        cpu[0].push_back(a.cpu_ms);
+        bytes[0].push_back(a.bytes);
+        if (!with_less) continue;
+        const PerKey b = less();
+        cpu[1].push_back(b.cpu_ms);
+        bytes[1].push_back(b.bytes);
+    }
+    const double c0 = median(cpu[0]), b0 = median(bytes[0]);
+    if (!with_less) {
+        std::printf("%-46s %11s   %s not installed: no figure\n", what, ms3(c0).c_str(), kLess);
+        std::printf("%-46s %11s   %s not installed: no figure\n", "  output per key", bytes_text(b0).c_str(), kLess);
+        return;
+    }
+    const double c1 = median(cpu[1]), b1 = median(bytes[1]);
+    row(what, ms3(c0), "less, Down a line at a time (pty)", ms3(c1), c0 / c1, "<= 3x");
+    row("  output per key", bytes_text(b0), "less, Down a line at a time (pty)", bytes_text(b1), b0 / b1, "<= 1.5x");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -505,5 +778,7 @@ int main(int argc, char** argv) {
     empty_drive();
     peak_rss("peak RSS, headless, empty drive", 0);
     peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
+    terminal_first_screen();
+    terminal_down();
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "display/terminal_cells.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "video/cp437.h"
 #include "video/font.h"
@@ -37,13 +40,14 @@ struct Tally {
 };
 
 struct Cell {
-    const video::Adapter& a;
+    const uint8_t* pixels;  // the whole screen, row by row
+    int width, height;
     const std::array<uint32_t, 256>& rgb;
     int x0, y0, h;
     uint32_t at(int x, int y) const {  // relative to the cell; may reach into neighbours
         const int px = x0 + x, py = y0 + y;
-        if (px < 0 || py < 0 || px >= a.width() || py >= a.height()) return kOutside;
-        return rgb[a.pixel(px, py)];
+        if (px < 0 || py < 0 || px >= width || py >= height) return kOutside;
+        return rgb[pixels[static_cast<std::size_t>(py) * width + px]];
     }
 };
 
@@ -141,18 +145,30 @@ Line line_joining(bool left, bool right, bool up, bool down) {
     }
 }
 
-CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row) {
-    const int h = a.mode().cell_height;
-    const Cell c{a, rgb, col * 8, row * h, h};
-    const int code = video::read_cell(a, col, row);
+namespace {
 
+// A blank shows no foreground. It gets the colour text is most often drawn
+// in over its background, white over a dark one and black over a light one,
+// so that the blanks beside and between words need no change of colours in
+// the terminal; the pointer over a blank still shows as the opposite.
+CellLook blank(uint32_t colour) {
+    const uint32_t r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    const bool light = 299 * r + 587 * g + 114 * b > 128000;
+    return {U' ', Line::none, light ? 0x000000u : 0xFFFFFFu, colour};
+}
+
+// The look of the cell whose character reads as `code`. *alone tells
+// whether it came from the cell's own pixels alone, not from its neighbours'.
+CellLook look_of(const Cell& c, int code, bool* alone) {
+    const int h = c.h;
+    *alone = true;
     if (code >= 0 && !blank_code(code)) {
         const uint8_t* glyph = video::glyph_table(h) + code * h;
         Tally on, off;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 8; ++x) (glyph[y] & (0x80 >> x) ? on : off).add(c.at(x, y));
         const uint32_t fg = on.colour[std::max(on.most(), 0)];
-        if (off.n == 0) return {U' ', Line::none, fg, fg};  // a full block: a cell of one colour
+        if (off.n == 0) return blank(fg);  // a full block: a cell of one colour
         const uint32_t bg = off.colour[off.most()];
         // Lines of a third colour across the text: the text in its
         // background colour over the line's colour.
@@ -169,7 +185,9 @@ CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, 
         const int other = all.most(bg);
         return {U'?', Line::none, other >= 0 ? all.colour[other] : bg ^ 0xFFFFFFu, bg};
     }
+    if (all.n == 1) return blank(bg);
     // The lines: of the other colours, the thinnest one that forms any.
+    *alone = false;
     std::array<int, 128> order{};
     for (int i = 0; i < all.n; ++i) order[i] = i;
     std::sort(order.begin(), order.begin() + all.n, [&](int i, int j) { return all.count[i] < all.count[j]; });
@@ -187,7 +205,148 @@ CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, 
         if (line == Line::none && s.upright) line = Line::vertical;
         if (line != Line::none) return {U' ', line, colour, bg};
     }
-    return {U' ', Line::none, bg, bg};
+    return blank(bg);
+}
+
+// What was read of the cells seen before, by their pixel values: reading a
+// cell's character from its pixels (matching it against every glyph) and
+// following the lines through it cost far more than finding them here, and
+// a screen shows the same few cells over and over, the more so between one
+// drawing and the next. A cell's character depends on its own pixel values
+// alone, and so does its look, in the colours those values show, unless
+// lines pass through it: then the look depends on the pixels around it too,
+// two on each side (as far as strokes_of looks), and is kept by the pixel
+// values of that larger block and the colours they show.
+constexpr int kMaxCellHeight = 16;
+constexpr int kRing = 2;                                    // pixels around the cell
+constexpr int kMaxWords = 2 * (kMaxCellHeight + 2 * kRing);  // 12 pixels a row: two words
+
+struct Seen {
+    std::array<uint64_t, kMaxWords> key{};  // the pixel values
+    int words = 0;                          // 0: nothing seen here
+    int h = 0;
+    int code = 0;
+    bool alone = false;               // the look came from the cell alone
+    int colours = 0;                  // distinct pixel values; > 4: the look is not kept
+    std::array<uint8_t, 4> value{};   // the pixel values
+    std::array<uint32_t, 4> shown{};  // and the colours they showed
+    CellLook look;
+};
+
+struct Block {
+    std::array<uint64_t, kMaxWords> key{};
+    int words = 0;
+    uint64_t hash = 0;
+};
+
+// The pixel values of the block of w x h pixels from (x, y), within the
+// screen, a row in one word (w <= 8) or two.
+Block gather(const uint8_t* pixels, int width, int x, int y, int w, int h) {
+    Block b;
+    const int per_row = w > 8 ? 2 : 1;
+    b.words = h * per_row;
+    b.hash = static_cast<uint64_t>(w << 8 | h);
+    const uint8_t* p = pixels + static_cast<std::size_t>(y) * width + x;
+    for (int r = 0; r < h; ++r, p += width) {
+        std::memcpy(&b.key[r * per_row], p, std::min(w, 8));
+        if (per_row == 2) std::memcpy(&b.key[r * per_row + 1], p + 8, static_cast<std::size_t>(w - 8));
+    }
+    for (int i = 0; i < b.words; ++i) {
+        b.hash = (b.hash ^ b.key[i]) * 0x9E3779B97F4A7C15u;
+        b.hash ^= b.hash >> 29;
+    }
+    return b;
+}
+
+constexpr int kCacheBits = 10;
+
+Seen& slot(std::vector<Seen>& table, const Block& b) { return table[b.hash >> (64 - kCacheBits)]; }
+
+bool same(const Seen& e, const Block& b, int h) {
+    return e.words == b.words && e.h == h && std::equal(b.key.begin(), b.key.begin() + b.words, e.key.begin());
+}
+
+bool same_colours(const Seen& e, const std::array<uint32_t, 256>& rgb) {
+    if (e.colours > 4) return false;
+    for (int i = 0; i < e.colours; ++i)
+        if (rgb[e.value[i]] != e.shown[i]) return false;
+    return true;
+}
+
+// Keeps what was read of the block (w x h pixels from x, y) in e.
+void keep(Seen& e, const Block& b, int h, int code, bool alone, const CellLook& look, const uint8_t* pixels,
+          int width, int x, int y, int w, int bh, const std::array<uint32_t, 256>& rgb) {
+    std::copy(b.key.begin(), b.key.begin() + b.words, e.key.begin());
+    e.words = b.words;
+    e.h = h;
+    e.code = code;
+    e.alone = alone;
+    e.look = look;
+    e.colours = 0;
+    const uint8_t* p = pixels + static_cast<std::size_t>(y) * width + x;
+    for (int r = 0; r < bh && e.colours <= 4; ++r, p += width)
+        for (int i = 0; i < w && e.colours <= 4; ++i) {
+            const uint8_t v = p[i];
+            if (std::find(e.value.begin(), e.value.begin() + std::min(e.colours, 4), v) !=
+                e.value.begin() + std::min(e.colours, 4))
+                continue;
+            if (e.colours < 4) {
+                e.value[e.colours] = v;
+                e.shown[e.colours] = rgb[v];
+            }
+            ++e.colours;
+        }
+}
+
+struct SeenCells {
+    std::vector<Seen> cells = std::vector<Seen>(std::size_t{1} << kCacheBits);
+    std::vector<Seen> rings = std::vector<Seen>(std::size_t{1} << kCacheBits);
+};
+
+SeenCells& seen_cells() {
+    thread_local SeenCells seen;
+    return seen;
+}
+
+}  // namespace
+
+CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row) {
+    const int h = a.mode().cell_height;
+    const uint8_t* pixels = a.pixels();
+    const int w = a.width(), height = a.height();
+    const int x0 = col * 8, y0 = row * h;
+    const Cell c{pixels, w, height, rgb, x0, y0, h};
+    bool alone = false;
+    if (col < 0 || row < 0 || x0 + 8 > w || y0 + h > height || h > kMaxCellHeight)
+        return look_of(c, video::read_cell(a, col, row), &alone);
+
+    SeenCells& seen = seen_cells();
+    const Block own = gather(pixels, w, x0, y0, 8, h);
+    Seen& e = slot(seen.cells, own);
+    const bool known = same(e, own, h);
+    if (known && e.alone && same_colours(e, rgb)) return e.look;
+    const int code = known ? e.code : video::read_cell(a, col, row);
+    // Lines through the cell: by the block around it, when that lies on the
+    // screen.
+    const int rx = x0 - kRing, ry = y0 - kRing, rw = 8 + 2 * kRing, rh = h + 2 * kRing;
+    const bool ring_inside = rx >= 0 && ry >= 0 && rx + rw <= w && ry + rh <= height;
+    Block ring;
+    Seen* r = nullptr;
+    if (known && !e.alone && ring_inside) {
+        ring = gather(pixels, w, rx, ry, rw, rh);
+        r = &slot(seen.rings, ring);
+        if (same(*r, ring, h) && same_colours(*r, rgb)) return r->look;
+    }
+    const CellLook look = look_of(c, code, &alone);
+    keep(e, own, h, code, alone, look, pixels, w, x0, y0, 8, h, rgb);
+    if (!alone && ring_inside) {
+        if (!r) {
+            ring = gather(pixels, w, rx, ry, rw, rh);
+            r = &slot(seen.rings, ring);
+        }
+        keep(*r, ring, h, code, false, look, pixels, w, rx, ry, rw, rh, rgb);
+    }
+    return look;
 }
 
 uint32_t palette_256(int i) {
@@ -201,20 +360,59 @@ uint32_t palette_256(int i) {
     return g << 16 | g << 8 | g;
 }
 
+namespace {
+
 // Only the cube and the grey ramp: the first 16 entries follow the
-// terminal's colour scheme and may show anything.
-int nearest_256(uint32_t rgb) {
-    int best = 16;
-    for (int i = 17; i < 256; ++i)
-        if (distance(rgb, palette_256(i)) < distance(rgb, palette_256(best))) best = i;
+// terminal's colour scheme and may show anything. Of entries as near as
+// each other the lowest index is taken. The distance is a sum over the
+// channels and the cube holds every combination of its six levels, so the
+// nearest cube entry is the nearest level in each channel (the lower one of
+// two as near); the grey ramp is looked through whole. The lowest index of
+// a tie is then the cube's.
+int nearest_256_of(uint32_t rgb) {
+    static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
+    auto nearest_level = [](int v) {
+        int best = 0;
+        for (int k = 1; k < 6; ++k)
+            if (std::abs(v - level[k]) < std::abs(v - level[best])) best = k;
+        return best;
+    };
+    const int r = nearest_level(static_cast<int>(rgb >> 16 & 0xFF)), g = nearest_level(static_cast<int>(rgb >> 8 & 0xFF)),
+              b = nearest_level(static_cast<int>(rgb & 0xFF));
+    int best = 16 + 36 * r + 6 * g + b;
+    uint32_t best_distance = distance(rgb, palette_256(best));
+    for (int i = 232; i < 256; ++i)
+        if (const uint32_t d = distance(rgb, palette_256(i)); d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
     return best;
 }
 
-int nearest_16(uint32_t rgb) {
+int nearest_16_of(uint32_t rgb) {
     int best = 0;
     for (int i = 1; i < 16; ++i)
         if (distance(rgb, kBasic[i]) < distance(rgb, kBasic[best])) best = i;
     return best;
 }
+
+// The answers for the colours asked about lately: a screen shows 16 of them
+// at a time, and every cell drawn asks for two.
+template <int (*Nearest)(uint32_t)>
+int remembered(uint32_t rgb) {
+    struct Answer {
+        uint32_t rgb = 0xFFFFFFFFu;  // none: no colour has these bits
+        int index = 0;
+    };
+    thread_local std::array<Answer, 64> answers;
+    Answer& a = answers[(rgb * 0x9E3779B1u) >> 26];
+    if (a.rgb != rgb) a = {rgb, Nearest(rgb)};
+    return a.index;
+}
+
+}  // namespace
+
+int nearest_256(uint32_t rgb) { return remembered<nearest_256_of>(rgb & 0xFFFFFFu); }
+int nearest_16(uint32_t rgb) { return remembered<nearest_16_of>(rgb & 0xFFFFFFu); }
 
 }  // namespace pc::display

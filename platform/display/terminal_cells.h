@@ -11,7 +11,10 @@
 // the cell on a side where it goes on, in the same colour, into the
 // neighbouring cell. A blank cell crossed by a top and a bottom line (a
 // space inside such a bar) is part of the bar; an upright line that starts
-// and ends inside the cell (the end of a bar) is an upright line.
+// and ends inside the cell (the end of a bar) is an upright line. A blank
+// shows its colour as the background, with white over a dark colour and
+// black over a light one as the foreground: what text is most often drawn
+// in, so that a blank beside text keeps the terminal's colours as they are.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -44,7 +47,8 @@ struct CellLook {
 };
 
 // The look of zero-based text cell (col, row) of the adapter's screen, each
-// pixel value shown in rgb[value].
+// pixel value shown in rgb[value]. What was read of a cell is kept by its
+// pixel values (per thread), so that a cell seen before is not read again.
 CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row);
 
 // The line-drawing character that joins a cell to the neighbours named.

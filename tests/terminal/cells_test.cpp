@@ -34,10 +34,13 @@ TEST(TerminalCells, TextInTheColoursOfItsPixels) {
     const auto rgb = s.rgb();
     EXPECT_EQ(s.at(3, 4), (CellLook{U'A', Line::none, rgb[14], rgb[0]}));
     EXPECT_EQ(s.at(4, 4).ch, U'b');
-    // A cell of one colour is a blank in that colour.
+    // A cell of one colour is a blank in that colour, white over a dark
+    // one and black over a light one.
     s.a.fill(80, 160, 87, 175, 4);
-    EXPECT_EQ(s.at(10, 10), (CellLook{U' ', Line::none, rgb[4], rgb[4]}));
-    EXPECT_EQ(s.at(20, 20), (CellLook{U' ', Line::none, rgb[0], rgb[0]}));
+    EXPECT_EQ(s.at(10, 10), (CellLook{U' ', Line::none, 0xFFFFFF, rgb[4]}));
+    EXPECT_EQ(s.at(20, 20), (CellLook{U' ', Line::none, 0xFFFFFF, rgb[0]}));
+    s.a.fill(80, 160, 87, 175, 14);
+    EXPECT_EQ(s.at(10, 10), (CellLook{U' ', Line::none, 0x000000, rgb[14]}));
 }
 
 // The window outline as the main screen draws it: one pixel inside the
@@ -80,7 +83,28 @@ TEST(TerminalCells, BoxAroundTextBecomesABar) {
     EXPECT_EQ(s.at(5, 16), (CellLook{U'\\', Line::none, rgb[0], rgb[11]}));
     EXPECT_EQ(s.at(6, 16), (CellLook{U' ', Line::none, rgb[0], rgb[11]}));
     EXPECT_EQ(s.at(7, 16).bg, rgb[11]);
-    EXPECT_EQ(s.at(3, 17), (CellLook{U' ', Line::none, rgb[0], rgb[0]}));
+    EXPECT_EQ(s.at(3, 17), (CellLook{U' ', Line::none, 0xFFFFFF, rgb[0]}));
+}
+
+// A cell read before is read again as it shows now: in the colours its
+// pixel values show now, and a line's ends from the neighbours as they are.
+TEST(TerminalCells, CellSeenBeforeReadAsItIsNow) {
+    Screen s;
+    s.text(3, 4, "AA", 14);
+    auto rgb = s.rgb();
+    EXPECT_EQ(s.at(3, 4), (CellLook{U'A', Line::none, rgb[14], rgb[0]}));
+    EXPECT_EQ(s.at(4, 4), (CellLook{U'A', Line::none, rgb[14], rgb[0]}));
+    rgb[14] = 0x123456;
+    EXPECT_EQ(look_at(s.a, rgb, 3, 4), (CellLook{U'A', Line::none, 0x123456, rgb[0]}));
+    rgb[0] = 0xFFFFFF;
+    EXPECT_EQ(look_at(s.a, rgb, 4, 4), (CellLook{U'A', Line::none, 0x123456, 0xFFFFFF}));
+    // An upright line; then a line goes on from it into the right
+    // neighbour, the cell's own pixels as they were.
+    s.box(15, 15, 624, 222, 11);
+    EXPECT_EQ(s.at(1, 5).line, Line::vertical);
+    s.box(15, 5 * 16 + 8, 100, 5 * 16 + 8, 11);
+    EXPECT_EQ(s.at(1, 5).line, Line::tee_right);
+    EXPECT_EQ(s.at(2, 5).line, Line::horizontal);
 }
 
 TEST(TerminalCells, LineJoiningAllEnds) {
@@ -112,6 +136,34 @@ TEST(TerminalCells, NearestTerminalColours) {
         EXPECT_EQ(pc::display::nearest_256(c.rgb), c.of256);
         EXPECT_EQ(pc::display::nearest_16(c.rgb), c.of16);
     }
+    // Against a search through every entry of the cube and the ramp (the
+    // lowest of equally near ones), over a grid through all the levels and
+    // the points halfway between them, where ties fall.
+    auto distance = [](uint32_t a, uint32_t b) {
+        long d = 0;
+        for (int shift : {16, 8, 0}) {
+            const long x = static_cast<long>(a >> shift & 0xFF) - static_cast<long>(b >> shift & 0xFF);
+            d += x * x;
+        }
+        return d;
+    };
+    std::vector<uint32_t> values;
+    for (uint32_t v = 0; v < 256; v += 5) values.push_back(v);
+    for (uint32_t v : {47u, 48u, 115u, 155u, 195u, 235u, 8u, 13u, 18u, 238u, 243u, 254u}) values.push_back(v);
+    int wrong = 0;
+    for (uint32_t r : values)
+        for (uint32_t g : values)
+            for (uint32_t b : values) {
+                const uint32_t rgb = r << 16 | g << 8 | b;
+                int want = 16;
+                for (int i = 17; i < 256; ++i)
+                    if (distance(rgb, pc::display::palette_256(i)) < distance(rgb, pc::display::palette_256(want)))
+                        want = i;
+                if (pc::display::nearest_256(rgb) != want && ++wrong < 10)
+                    ADD_FAILURE() << std::hex << rgb << ": " << std::dec << pc::display::nearest_256(rgb)
+                                  << ", not " << want;
+            }
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pc::display::palette_256(196), 0xFF0000u);
     EXPECT_EQ(pc::display::palette_256(232), 0x080808u);
 }
