@@ -605,7 +605,14 @@ void Terminal::draw() {
         // are read from the pixels next to the cell.
         std::vector<bool> recompute(n, all);
         if (!all) {
-            for (int r = 0; r < rows_; ++r)
+            for (int r = 0; r < rows_; ++r) {
+                // A row of cells whose pixels are all as they were is passed
+                // over in one comparison.
+                const int y0 = r * cell_h_, y1 = std::min((r + 1) * cell_h_, height_);
+                if (y1 <= y0 || std::memcmp(f.pixels + static_cast<size_t>(y0) * width_,
+                                            pixels_.data() + static_cast<size_t>(y0) * width_,
+                                            static_cast<size_t>(y1 - y0) * width_) == 0)
+                    continue;
                 for (int c = 0; c < cols_; ++c) {
                     bool changed = false;
                     for (int y = r * cell_h_; y < (r + 1) * cell_h_ && y < height_ && !changed; ++y) {
@@ -619,6 +626,7 @@ void Terminal::draw() {
                             if (rr >= 0 && rr < rows_ && cc >= 0 && cc < cols_) recompute[rr * cols_ + cc] = true;
                         }
                 }
+            }
         }
         std::memcpy(pixels_.data(), f.pixels, pixels_.size());
         for (int i = 0; i < n; ++i)
