@@ -240,8 +240,10 @@ double rm_ms(const std::string& dir, int count) {
 std::string trash_dir() { return home + "/.local/share/Trash"; }
 
 // A trash move of files 0 to count-1 into the home trash: a stat of the
-// file, its .trashinfo record created exclusively and written, the file
-// renamed into the trash's files.
+// file, its .trashinfo record created exclusively, written and synced, the
+// info directory synced, the file renamed into the trash's files and that
+// directory synced (the order that keeps a trashed file with its record
+// across a power cut).
 double trash_move_ms(const std::string& dir, int count) {
     fs::create_directories(trash_dir() + "/files");
     fs::create_directories(trash_dir() + "/info");
@@ -257,9 +259,12 @@ double trash_move_ms(const std::string& dir, int count) {
         const int rec = ::openat(info, (name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (rec >= 0) {
             if (::write(rec, record.data(), record.size()) < 0) std::perror("bench_ratios: trash record");
+            ::fsync(rec);
             ::close(rec);
         }
+        ::fsync(info);
         ::renameat(fd, name.c_str(), files, name.c_str());
+        ::fsync(files);
     }
     const double ms = ms_since(t0);
     for (int f : {fd, info, files}) ::close(f);

@@ -277,8 +277,18 @@ int make_dir(int dirfd, const std::string& name, mode_t mode) {
 }
 
 void make_dirs(const std::string& path, mode_t mode) {
-    for (std::size_t at = 1; at <= path.size(); ++at)
-        if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), mode);
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/') continue;
+        const std::string dir = path.substr(0, at);
+        if (::mkdir(dir.c_str(), mode) != 0) continue;
+        // The new directory's name made durable in its parent.
+        const std::size_t slash = dir.rfind('/');
+        const int parent = ::open(slash == 0 ? "/" : dir.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent >= 0) {
+            ::fsync(parent);
+            ::close(parent);
+        }
+    }
 }
 
 int open_at(int dirfd, const std::string& name, int flags, mode_t mode) {
@@ -462,6 +472,22 @@ int truncate(int fd, long long length) {
 int sync_close(Fd fd) {
     if (::fsync(fd.get()) < 0) return neg_errno();
     return ::close(fd.release()) < 0 ? neg_errno() : 0;
+}
+
+int sync_dir(int dirfd) {
+    if (::fsync(dirfd) == 0) return 0;
+    if (errno == EBADF) {
+        // A descriptor that only names the directory (O_PATH): synced through
+        // one opened from it.
+        const int fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return neg_errno();
+        const int rc = ::fsync(fd) == 0 ? 0 : (errno == EINVAL || errno == EROFS ? 0 : neg_errno());
+        ::close(fd);
+        return rc;
+    }
+    // Some file systems cannot sync a directory (EINVAL): their entries are
+    // as durable as they can make them.
+    return errno == EINVAL || errno == EROFS ? 0 : neg_errno();
 }
 
 int close_fd(Fd fd) { return ::close(fd.release()) < 0 ? neg_errno() : 0; }

@@ -187,6 +187,8 @@ int truncate(int fd, long long length);
 // Makes what was written durable and closes the file: 0 only when both
 // succeeded.
 int sync_close(Fd fd);
+// Makes a directory's entries (a name made, removed or moved in it) durable.
+int sync_dir(int dirfd);
 // Closes a file, checked (some file systems report write errors only here).
 int close_fd(Fd fd);
 // Reserves the first `length` bytes of a file on the disk (fallocate), so

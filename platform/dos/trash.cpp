@@ -87,7 +87,9 @@ bool under(const std::string& path, const std::string& dir) {
 // Opens (making it when missing) the directory `name` below `dirfd`,
 // refusing a link in its place.
 Fd open_sub(int dirfd, const std::string& name) {
-    if (const int rc = make_dir(dirfd, name, 0700); rc < 0 && rc != -EEXIST) return Fd{};
+    const int rc = make_dir(dirfd, name, 0700);
+    if (rc < 0 && rc != -EEXIST) return Fd{};
+    if (rc == 0 && sync_dir(dirfd) < 0) return Fd{};  // a directory made is durable before it is used
     return Fd(open_at(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
 
@@ -145,6 +147,7 @@ int home_trash(dev_t dev) {
     if (!d.ok() || stat_fd(d.get(), h.data_st) < 0) return 0;
     if (h.data_st.st_dev != dev) return 0;
     if (const int rc = make_dir(d.get(), "Trash", 0700); rc < 0 && rc != -EEXIST) return -1;
+    else if (rc == 0 && sync_dir(d.get()) < 0) return -1;
     Fd trash(open_at(d.get(), "Trash", O_RDONLY | O_DIRECTORY));
     if (!trash.ok() || stat_fd(trash.get(), h.trash_st) < 0 || h.trash_st.st_dev != dev) return -1;
     if (!open_parts(trash.get(), h.parts) || stat_fd(h.parts.files.get(), h.files_st) < 0 ||
@@ -322,12 +325,19 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat) {
             if (fd.get() == -EEXIST) continue;
             return -EACCES;
         }
-        if (!write_record(std::move(fd), record)) {
+        // The record and its name in info/ are on the disk before the file
+        // moves, and the move is on the disk before the erase is done: after
+        // a power cut a file in the trash has its record, and at worst a
+        // record is left whose file never moved.
+        if (!write_record(std::move(fd), record) || sync_dir(t.info.get()) < 0) {
             remove_name(t.info.get(), rec, false);
             return -EACCES;
         }
         int rc = move_to_reserved(dirfd, name, t.files.get(), cand);
-        if (rc == 0) return 0;
+        if (rc == 0) {
+            sync_dir(t.files.get());
+            return 0;
+        }
         remove_name(t.info.get(), rec, false);
         if (rc == -EEXIST) continue;
         return rc == -ENOENT ? -ENOENT : -EACCES;

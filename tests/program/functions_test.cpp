@@ -4,7 +4,11 @@
 // checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "program/run.h"
 
@@ -103,6 +107,52 @@ TEST(EraseFile, TheMatchingFilesGoToTheTrash) {
     EXPECT_EQ(p.tree().read("home/.local/share/Trash/files/A.TXT"), "a");
     EXPECT_NE(p.tree().read("home/.local/share/Trash/info/B.TXT.trashinfo").find("Path="),
               std::string::npos);
+}
+
+// The record, the directory that holds it, the move and the directory the
+// file moved into reach the disk in that order, so that after a power cut
+// a file in the trash always has its record and a record without its file
+// is all that can be left.
+TEST(EraseFile, RecordAndMoveReachTheDiskInOrder) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "not run: strace is not installed";
+    Program p;
+    p.tree().file("c/A.TXT", "a");
+    const std::string log = p.tree().path("strace.log");
+    p.wrapped_in({"strace", "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", log});
+    const Outcome r = p.run(to_file_name('5') + "type a.txt\nkey ENTER\n" +
+                            "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
+                            "key ESC\n"
+                            "expect 12 34 ERASE C:\\A.TXT\n"
+                            "key SPACE\n" +
+                            kCodePrompt + "key ESC\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(p.tree().read("home/.local/share/Trash/files/A.TXT"), "a");
+    // The calls in order, each named by what it acted on.
+    const std::string trash = p.tree().path("home/.local/share/Trash");
+    std::vector<std::string> steps;
+    std::istringstream in(p.tree().read("strace.log"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" = 0") == std::string::npos) continue;
+        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) {
+            const std::size_t a = line.find('<'), b = line.find('>', a);
+            if (a != std::string::npos && b != std::string::npos) steps.push_back("sync " + line.substr(a + 1, b - a - 1));
+        } else if (line.find("rename") != std::string::npos && line.find(trash + "/files") != std::string::npos) {
+            steps.push_back("move");
+        }
+    }
+    const std::vector<std::string> want = {"sync " + trash + "/info/A.TXT.trashinfo", "sync " + trash + "/info", "move",
+                                           "sync " + trash + "/files"};
+    auto at = steps.begin();
+    for (const std::string& w : want) {
+        at = std::find(at, steps.end(), w);
+        EXPECT_NE(at, steps.end()) << "missing, or out of order: " << w << "\nsteps:\n" << [&] {
+            std::string all;
+            for (const auto& s2 : steps) all += "  " + s2 + "\n";
+            return all;
+        }();
+        if (at == steps.end()) break;
+        ++at;
+    }
 }
 
 TEST(EraseFile, OnlyTheMarkedFilesWhenSomeAreMarked) {

@@ -64,6 +64,13 @@ public:
         return *this;
     }
 
+    // Runs the program under a wrapper command (strace, say): its words
+    // come before the program's path.
+    Program& wrapped_in(std::vector<std::string> words) {
+        wrapper_ = std::move(words);
+        return *this;
+    }
+
     // Runs the script with the host directory tree/<start> as the start.
     Outcome run(const std::string& script, const std::string& start = "c") {
         const std::string work = tree_.path("run");
@@ -74,7 +81,9 @@ public:
         env.emplace("DIRASSIST_EXIT_REPORT", work + "/report");
         std::optional<support::User> user;
         if (uid_ != static_cast<uid_t>(-1)) user = support::User{uid_, gid_};
-        const support::Result got = support::run({DIRASSIST_BINARY}, env, tree_.path(start), user);
+        std::vector<std::string> argv = wrapper_;
+        argv.push_back(DIRASSIST_BINARY);
+        const support::Result got = support::run(argv, env, tree_.path(start), user);
         Outcome r;
         r.status = got.status;
         r.err = got.err;
@@ -86,6 +95,7 @@ public:
 private:
     dostest::Tree tree_;
     std::map<std::string, std::string> env_;
+    std::vector<std::string> wrapper_;
     uid_t uid_ = static_cast<uid_t>(-1);
     gid_t gid_ = static_cast<gid_t>(-1);
 };
