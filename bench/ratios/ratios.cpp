@@ -451,7 +451,7 @@ void listing() {
 // With `aged`, each run of the program is a fresh machine on the directory
 // with its time stamp set long past, as one left unchanged for a while.
 void erase(const char* what, int files, bool trash, const char* floor_name, double (*floor)(const std::string&, int),
-           std::vector<std::string> tool, const char* target, bool aged = false) {
+           std::vector<std::string> tool, const char* target, bool aged = false, const char* floor_target = "") {
     if (!wanted(what)) return;
     progtest::Session s(false);
     const std::string big = s.tree().path("c/BIG");
@@ -484,7 +484,7 @@ void erase(const char* what, int files, bool trash, const char* floor_name, doub
         measures.push_back([&] { return again(spawn(tool, big, {"HOME=" + home}).ms); });
     }
     const auto m = medians(measures);
-    row(what, ms(m[0]), floor_name, ms(m[1]), m[0] / m[1], "");
+    row(what, ms(m[0]), floor_name, ms(m[1]), m[0] / m[1], floor_target);
     tool_name += " of the same (process)";
     if (with_tool)
         row("", "", tool_name.c_str(), ms(m[3]), m[0] / m[3], target);
@@ -778,8 +778,11 @@ int main(int argc, char** argv) {
           "<= 2x");
     erase("erase 299 of 5,000 files, old directory", 5000, false, "stat + unlink per file (in-process)", rm_ms,
           {"/bin/rm"}, "<= 2x", true);
-    erase("erase 299 of 309 files, trash on", 309, true, "stat + record + rename (in-process)", trash_move_ms,
-          {"/usr/bin/gio", "trash"}, "<= 1.5x");
+    // The trash move syncs the record's directory and the trash's files
+    // directory, which gio does not: the target is against the floor that
+    // does the same syncs, gio's figure is shown beside it.
+    erase("erase 299 of 309 files, trash on", 309, true, "stat + record + syncs + rename (in-process)", trash_move_ms,
+          {"/usr/bin/gio", "trash"}, "", false, "<= 1.2x");
     empty_drive();
     peak_rss("peak RSS, headless, empty drive", 0);
     peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
