@@ -49,24 +49,30 @@ void save_new_version() {
     fs::rename(tmp, g_race_file);
 }
 
-// A bindfs mount of a directory of the tree (FUSE; bindfs refuses
-// RENAME_NOREPLACE with EINVAL, as many network file systems do).
-class Bindfs {
+// A FUSE mount of a directory of the tree: bindfs (which refuses
+// RENAME_NOREPLACE with EINVAL, as many network file systems do), or encfs
+// in paranoia mode (which refuses hard links as well).
+class Fuse {
 public:
-    explicit Bindfs(const Tree& t) : mnt_(t.path("mnt")) {
+    enum Kind { bindfs, encfs };
+    Fuse(const Tree& t, Kind kind) : mnt_(t.path("mnt")), daemon_(kind == bindfs ? "bindfs" : "encfs") {
         t.dir("src");
         t.dir("mnt");
-        if (std::system("command -v bindfs >/dev/null 2>&1") != 0) {
-            why_ = "bindfs is not installed (Debian package bindfs)";
+        if (std::system(("command -v " + daemon_ + " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = daemon_ + " is not installed (Debian package " + daemon_ + ")";
             return;
         }
-        if (std::system(("bindfs --no-allow-other '" + t.path("src") + "' '" + mnt_ + "' >/dev/null 2>&1").c_str()) != 0) {
-            why_ = "bindfs could not mount (no /dev/fuse, or not allowed here)";
+        const std::string src = t.path("src");
+        const std::string cmd = kind == bindfs
+                                    ? "bindfs --no-allow-other '" + src + "' '" + mnt_ + "'"
+                                    : "encfs --paranoia --extpass='echo test-only-password' '" + src + "' '" + mnt_ + "'";
+        if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) {
+            why_ = daemon_ + " could not mount (no /dev/fuse, or not allowed here)";
             return;
         }
         mounted_ = true;
     }
-    ~Bindfs() {
+    ~Fuse() {
         if (mounted_ && std::system(("fusermount -u '" + mnt_ + "' >/dev/null 2>&1").c_str()) != 0)
             ::umount2(mnt_.c_str(), MNT_DETACH);
     }
@@ -86,7 +92,7 @@ public:
                 args.push_back(cmd.substr(at, end - at));
                 at = end == std::string::npos ? cmd.size() : end + 1;
             }
-            if (!args.empty() && fs::path(args[0]).filename() == "bindfs" &&
+            if (!args.empty() && fs::path(args[0]).filename() == daemon_ &&
                 std::find(args.begin(), args.end(), mnt_) != args.end())
                 return ::kill(std::stoi(pid), SIGKILL) == 0;
         }
@@ -94,7 +100,7 @@ public:
     }
 
 private:
-    std::string mnt_, why_;
+    std::string mnt_, daemon_, why_;
     bool mounted_ = false;
 };
 
@@ -126,23 +132,27 @@ struct Outcome {
 };
 
 TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
-    Tree t;
-    Bindfs bind(t);
-    if (!bind.mounted()) std::fprintf(stderr, "[ NOTE ] the bindfs cases are not run: %s\n", bind.why().c_str());
+    Tree t, te;
+    Fuse bind(t, Fuse::bindfs), enc(te, Fuse::encfs);
+    for (const Fuse* f : {&bind, &enc})
+        if (!f->mounted()) std::fprintf(stderr, "[ NOTE ] cases on FUSE not run: %s\n", f->why().c_str());
     const struct Fs {
         const char* what;
-        bool real_fuse;       // on the bindfs mount (else the tree, with renameat2 refused by the test)
-        bool no_links;        // hard links refused too
+        const Fuse* mount;  // the FUSE mount, or nullptr: the tree, with renameat2 refused by the test
+        bool no_links;      // hard links refused by the test too (encfs refuses them itself)
     } systems[] = {
-        {"renameat2 refused", false, false},
-        {"renameat2 and links refused", false, true},
-        {"bindfs", true, false},
-        {"bindfs, links refused", true, true},
+        {"renameat2 refused", nullptr, false},
+        {"renameat2 and links refused", nullptr, true},
+        {"bindfs", &bind, false},
+        {"bindfs, links refused", &bind, true},
+        {"encfs in paranoia mode", &enc, false},
     };
     for (const Fs& f : systems) {
         SCOPED_TRACE(f.what);
-        if (f.real_fuse && !bind.mounted()) continue;
-        const std::string top = f.real_fuse ? bind.path() : t.path("plain");
+        if (f.mount && !f.mount->mounted()) continue;
+        const bool real_fuse = f.mount != nullptr;
+        const bool no_links = f.no_links || f.mount == &enc;
+        const std::string top = real_fuse ? f.mount->path() : t.path("plain");
         const std::string c = top + "/c";
         const struct Case {
             const char* what;
@@ -155,7 +165,7 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
              // With links the file renamed keeps its new name and the new
              // version its old one; without, the rename takes whatever
              // stands on the old name by then (the new version).
-             f.no_links ? Outcome{nullptr, "new version", {}} : Outcome{"new version", "original", {}}},
+             no_links ? Outcome{nullptr, "new version", {}} : Outcome{"new version", "original", {}}},
             {"erase", true, false, {nullptr, nullptr, {"original"}}},
             {"erase, new version saved meanwhile", true, true, {nullptr, nullptr, {"new version"}}},
         };
@@ -167,7 +177,7 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
             std::ofstream(c + "/A.TXT") << "original";
             g_race_file = c + "/A.TXT";
             g_race_armed = k.race;
-            host::test_rename_fallbacks(!f.real_fuse, f.no_links, save_new_version);
+            host::test_rename_fallbacks(!real_fuse, f.no_links, save_new_version);
             Config cfg;
             cfg.drives[2] = c;
             cfg.start_dir = c;
@@ -193,7 +203,7 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
         fs::create_directories(c);
         std::ofstream(c + "/A.TXT") << "a";
         std::ofstream(c + "/B.TXT") << "b";
-        host::test_rename_fallbacks(!f.real_fuse, f.no_links, nullptr);
+        host::test_rename_fallbacks(!real_fuse, f.no_links, nullptr);
         {
             Config cfg;
             cfg.drives[2] = c;
@@ -223,7 +233,7 @@ TEST(LostConnection, ReadsAsDriveNotReady) {
     // C: holds a FUSE mount at C:\\NET whose daemon then dies: the drive's
     // own directory still answers, the mount answers ENOTCONN.
     Tree t;
-    Bindfs bind(t);
+    Fuse bind(t, Fuse::bindfs);
     if (!bind.mounted()) GTEST_SKIP() << "not run: " << bind.why();
     fs::create_directories(t.path("src/SUB"));
     std::ofstream(t.path("src/SUB/A.TXT")) << "a";
