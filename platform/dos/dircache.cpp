@@ -37,6 +37,11 @@ bool read_only(const struct ::stat& st) {
 // them or to anything inside them.
 bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirEntry& e) {
     if (host::is_trash_entry(dirfd, e.name, rel.empty())) return false;
+    if ((e.type == DT_DIR || e.type == DT_UNKNOWN) && host::known_trash_ino(e.ino)) {
+        // A trash known by its identity, under whatever name it stands here.
+        struct ::stat ts;
+        if (host::stat_at(dirfd, e.name, ts) == 0 && host::is_known_trash(ts)) return false;
+    }
     if (e.type == DT_REG || e.type == DT_DIR) return true;
     if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
     struct ::stat es;
@@ -44,7 +49,7 @@ bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirE
     if (S_ISLNK(es.st_mode)) {
         host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
         if (!t.ok() || host::stat_fd(t.get(), es) < 0) return false;
-        if (S_ISDIR(es.st_mode) && host::is_home_trash(es)) return false;
+        if (S_ISDIR(es.st_mode) && (host::is_home_trash(es) || host::is_known_trash(es))) return false;
         if (host::reached_trash(rootfd, t.get())) return false;
     }
     return S_ISREG(es.st_mode) || S_ISDIR(es.st_mode);
@@ -488,6 +493,7 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         // of the directory keeps leading where it led (known_child). Beyond
         // that the time stamp decides.
         watch(ds, dirfd, &st);
+        host::refresh_known_trashes();
         if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
             auto failed = std::make_shared<Listing>();
             failed->error = rc;

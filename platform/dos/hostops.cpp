@@ -193,7 +193,7 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            out.push_back(DirEntry{e->d_name, e->d_type});
+            out.push_back(DirEntry{e->d_name, e->d_type, static_cast<uint64_t>(e->d_ino)});
         }
     }
 }

@@ -103,6 +103,7 @@ void force_walk(bool on);
 struct DirEntry {
     std::string name;
     unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
+    uint64_t ino = 0;        // d_ino (for a mount point, the directory underneath)
     bool operator==(const DirEntry&) const = default;
 };
 // Reads the names of a directory (without "." and "..") in the order the

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dos/hostops.h"
 
@@ -84,6 +86,39 @@ bool under(const std::string& path, const std::string& dir) {
            path[dir.size()] == '/';
 }
 
+// The identities of the trashes known: the home trash's (looked at again by
+// refresh_known_trashes) and those of the volume trashes used.
+struct KnownTrashes {
+    bool home = false;
+    dev_t home_dev = 0;
+    ino_t home_ino = 0;
+    struct Volume {
+        dev_t dev;
+        ino_t ino;
+        std::string path;  // where it was found, to tell a stale identity (the volume gone, the inode reused)
+    };
+    std::vector<Volume> volumes;
+};
+
+KnownTrashes& known() {
+    static KnownTrashes k;
+    return k;
+}
+
+void note_trash(int fd) {
+    struct ::stat st;
+    if (stat_fd(fd, st) < 0) return;
+    const std::string path = dir_path(fd);
+    if (path.empty()) return;
+    auto& v = known().volumes;
+    for (auto& k : v)
+        if (k.dev == st.st_dev && k.ino == st.st_ino) {
+            k.path = path;
+            return;
+        }
+    v.push_back({st.st_dev, st.st_ino, path});
+}
+
 // Opens (making it when missing) the directory `name` below `dirfd`,
 // refusing a link in its place.
 Fd open_sub(int dirfd, const std::string& name) {
@@ -157,6 +192,9 @@ int home_trash(dev_t dev) {
     }
     h.data = data;
     h.trash = std::move(trash);
+    known().home = true;
+    known().home_dev = h.trash_st.st_dev;
+    known().home_ino = h.trash_st.st_ino;
     return 1;
 }
 
@@ -192,10 +230,16 @@ bool volume_trash(int dirfd, dev_t dev, TrashDir& t) {
     if (stat_at(top.get(), ".Trash", st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         Fd shared(open_at(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
         Fd mine = shared.ok() ? open_sub(shared.get(), uid) : Fd{};
-        if (mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t)) return true;
+        if (mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t)) {
+            note_trash(shared.get());
+            note_trash(mine.get());
+            return true;
+        }
     }
     Fd mine = open_sub(top.get(), ".Trash-" + uid);
-    return mine.ok() && own_dir(mine.get()) && open_parts(mine.get(), t);
+    if (!mine.ok() || !own_dir(mine.get()) || !open_parts(mine.get(), t)) return false;
+    note_trash(mine.get());
+    return true;
 }
 
 // A path as a record holds it: bytes other than letters, digits, '/' and
@@ -237,6 +281,40 @@ bool is_home_trash(const struct ::stat& st) {
     std::string p = home_trash_path();
     if (p.empty() || stat_path(p, t, true) < 0) return false;
     return same_file(st, t);
+}
+
+void refresh_known_trashes() {
+    KnownTrashes& k = known();
+    struct ::stat st;
+    const std::string p = home_trash_path();
+    k.home = !p.empty() && stat_path(p, st, true) == 0 && S_ISDIR(st.st_mode);
+    if (k.home) {
+        k.home_dev = st.st_dev;
+        k.home_ino = st.st_ino;
+    }
+}
+
+bool known_trash_ino(uint64_t ino) {
+    const KnownTrashes& k = known();
+    if (k.home && static_cast<uint64_t>(k.home_ino) == ino) return true;
+    for (const auto& v : k.volumes)
+        if (static_cast<uint64_t>(v.ino) == ino) return true;
+    return false;
+}
+
+bool is_known_trash(const struct ::stat& st) {
+    KnownTrashes& k = known();
+    if (k.home && k.home_dev == st.st_dev && k.home_ino == st.st_ino) return true;
+    for (auto it = k.volumes.begin(); it != k.volumes.end(); ++it) {
+        if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
+        // Still the trash where it was found? Otherwise the identity is
+        // stale (that volume went, and this one reuses its numbers).
+        struct ::stat now;
+        if (stat_path(it->path, now) == 0 && now.st_dev == it->dev && now.st_ino == it->ino) return true;
+        k.volumes.erase(it);
+        return false;
+    }
+    return false;
 }
 
 bool is_trash_entry(int dirfd, const std::string& name, bool drive_root) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 namespace pc::dos::host {
@@ -31,6 +32,16 @@ bool is_trash_entry(int dirfd, const std::string& name, bool drive_root);
 
 // Whether a file (as stat() reports it, following links) is the home trash.
 bool is_home_trash(const struct ::stat& st);
+
+// The trashes known by identity (device and inode), wherever they appear in
+// a drive, linked or not and whatever their name: the home trash as its
+// path leads (links resolved), and every volume trash used in this run.
+// refresh_known_trashes() looks at the home trash's path again (once per
+// directory read); known_trash_ino() is the cheap first test of a directory
+// entry's d_ino, is_known_trash() the test of a stat.
+void refresh_known_trashes();
+bool known_trash_ino(uint64_t ino);
+bool is_known_trash(const struct ::stat& st);
 
 // Whether a host directory is a trash or lies inside one: the home trash, or
 // a directory below a ".Trash" / ".Trash-<n>". Such a directory is never a

@@ -348,6 +348,34 @@ TEST_F(Trash, HomeTrashInsideADriveIsNotShownNorReachable) {
     fs::remove(home + "/TOTRASH");
 }
 
+// The home trash moved to a bigger disk inside a drive, its usual path a
+// link to it: known by its identity, it is not listed under its own name
+// there, nothing in it can be reached, and erases still go into it.
+TEST_F(Trash, HomeTrashLinkedIntoADriveIsKnownByItsIdentity) {
+    t.file("c/BIG/TRASHDIR/files/X.TXT", "trashed before");
+    t.file("c/BIG/TRASHDIR/info/X.TXT.trashinfo", "[Trash Info]\nPath=/x/X.TXT\n");
+    t.file("c/BIG/A.TXT", "a");
+    fs::create_directories(fs::path(TrashHome::trash()).parent_path());
+    fs::create_directory_symlink(t.path("c/BIG/TRASHDIR"), TrashHome::trash());
+    auto m = machine_on(t.path("c"));
+    EXPECT_EQ(find_all(*m, "C:\\BIG\\*.*"), (std::map<std::string, int>{{"A.TXT", kArchive}}));
+    uint8_t dta[64] = {};
+    EXPECT_NE(m->find_first("C:\\BIG\\TRASHDIR\\FILES\\*.*", 0x16, dta), Err::None);
+    EXPECT_NE(m->chdir("C:\\BIG\\TRASHDIR"), Err::None);
+    EXPECT_NE(m->unlink("C:\\BIG\\TRASHDIR\\FILES\\X.TXT"), Err::None);
+    EXPECT_NE(m->open("C:\\BIG\\TRASHDIR\\INFO\\X.TXT.TRA", 0).err, Err::None);
+    EXPECT_NE(m->mkdir("C:\\BIG\\TRASHDIR\\NEW"), Err::None);
+    EXPECT_NE(m->rename("C:\\BIG\\TRASHDIR\\FILES\\X.TXT", "C:\\BIG\\X.TXT"), Err::None);
+    EXPECT_EQ(t.read("c/BIG/TRASHDIR/files/X.TXT"), "trashed before");
+    EXPECT_FALSE(t.exists("c/BIG/TRASHDIR/NEW"));
+    // An erase goes into it as into any home trash.
+    ASSERT_EQ(m->unlink("C:\\BIG\\A.TXT"), Err::None);
+    EXPECT_EQ(t.read("c/BIG/TRASHDIR/files/A.TXT"), "a");
+    EXPECT_EQ(field(t.read("c/BIG/TRASHDIR/info/A.TXT.trashinfo"), "Path"), t.path("c/BIG/A.TXT"));
+    EXPECT_EQ(find_all(*m, "C:\\BIG\\*.*"), (std::map<std::string, int>{}));
+    fs::remove(TrashHome::trash());
+}
+
 TEST_F(Trash, ADirectoryInATrashIsNeverADrive) {
     // The home trash, a directory inside it, and one below a volume's
     // .Trash-<uid> are left unmapped; an ordinary directory beside them is
