@@ -645,12 +645,13 @@ std::shared_ptr<const host::Fd> DirCache::held_dir(const Listing& in, int dirfd,
 }
 
 std::shared_ptr<const host::Fd> DirCache::hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
-                                                  struct ::stat& st, bool& have_st) {
+                                                  struct ::stat& st, bool& have_st, uint64_t root_dev) {
     auto fd = std::make_shared<const host::Fd>(std::move(subfd));
     have_st = host::stat_fd(fd->get(), st) == 0;
-    // Not across a mount: a directory held open would keep its file
+    // Not on another mount: a directory held open would keep its file
     // system busy.
-    if (!have_st || static_cast<uint64_t>(st.st_dev) != in.dev) return fd;
+    if (!have_st || static_cast<uint64_t>(st.st_dev) != in.dev || static_cast<uint64_t>(st.st_dev) != root_dev)
+        return fd;
     held_.erase(std::remove_if(held_.begin(), held_.end(),
                                [&](const Held& h) { return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host; }),
                 held_.end());

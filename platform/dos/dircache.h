@@ -160,8 +160,11 @@ public:
     // held ones where it may be; `st` receives its stat, when `have_st`.
     std::shared_ptr<const host::Fd> held_dir(const Listing& in, int dirfd, const std::string& host,
                                              struct ::stat& st);
+    // Only directories on the device of the drive's own directory
+    // (`root_dev`) are kept: one held open on another file system mounted
+    // inside the drive would keep it busy, so that it could not be unmounted.
     std::shared_ptr<const host::Fd> hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
-                                             struct ::stat& st, bool& have_st);
+                                             struct ::stat& st, bool& have_st, uint64_t root_dev);
 
 private:
     struct Held {

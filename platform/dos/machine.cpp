@@ -76,6 +76,10 @@ struct Machine::Search {
     // The directory's stat taken by find-first's lookup, for its "." (the
     // entries after it are stat'ed when reported).
     std::optional<struct ::stat> dot_st;
+    // The directory lies on another file system mounted inside the drive:
+    // it is not held open between calls (that would keep the mount busy),
+    // but opened again by each find-next and checked to be the same.
+    bool reopen = false;
 };
 
 struct Machine::Handle {
@@ -476,6 +480,10 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     s->mask = mask;
     s->list = w.list;
     s->dot_st = w.dir_st;
+    if (struct ::stat root_st; !s->at_root && host::stat_fd(w.root, root_st) == 0 && w.dir_st.st_dev != root_st.st_dev) {
+        s->dir.reset();
+        s->reopen = true;
+    }
     s->next = s->at_root ? 0 : -2;
     s->end = static_cast<long>(s->list->names.size());
     // A name without wildcards matches one entry at most: that one is
@@ -506,13 +514,26 @@ Err Machine::find_next(uint8_t* dta) {
     auto it = searches_.find(id);
     if (it == searches_.end()) return Err::NoMoreFiles;
     Search& s = *it->second;
+    DirFd reopened;
+    int dirfd = s.dir.get();
+    if (s.reopen) {
+        host::Fd d(host::open_beneath(s.root, s.rel, O_RDONLY | O_DIRECTORY));
+        struct ::stat st;
+        if (!d.ok() || host::stat_fd(d.get(), st) < 0 || static_cast<uint64_t>(st.st_dev) != s.list->dev ||
+            static_cast<uint64_t>(st.st_ino) != s.list->ino) {
+            searches_.erase(it);
+            return Err::NoMoreFiles;  // the directory searched is not there any more
+        }
+        reopened = DirFd(std::move(d));
+        dirfd = reopened.get();
+    }
     while (s.next < 0) {
         const std::string dot = s.next == -2 ? "." : "..";
         s.next = s.next == -1 ? s.first : s.next + 1;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
         if (s.dot_st) st = *std::exchange(s.dot_st, std::nullopt);
-        else if (host::stat_fd(s.dir.get(), st) < 0) continue;
+        else if (host::stat_fd(dirfd, st) < 0) continue;
         EntryInfo e;
         e.name = dot;
         e.attr = kDirectory;
@@ -530,7 +551,7 @@ Err Machine::find_next(uint8_t* dta) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
         if (dirs_only && n.type == DT_REG) continue;
         if (!any_name && !fcb_match(s.pattern, to_fcb(n.dos))) continue;
-        auto e = entry_info(s.root, s.dir.get(), s.rel, n.host, n.dos);
+        auto e = entry_info(s.root, dirfd, s.rel, n.host, n.dos);
         if (!e || !mask_admits(e->attr, s.mask)) continue;
         if (dirs_only && !(e->attr & kDirectory)) continue;
         fill_dta(dta, *e);

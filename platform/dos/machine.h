@@ -124,6 +124,7 @@ private:
         host::Fd dir, parent;
         std::string name;
         std::pair<uint64_t, uint64_t> parent_id;  // the device and inode of the one holding it
+        uint64_t root_dev = 0;                    // the device of the drive's directory
     };
     std::optional<OpenDir> open_dir(const std::string& path, bool with_parent);
     // The DOS names of a host path (its names from the drive's directory

@@ -188,7 +188,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
                 bool stated = false;
                 if (no_links && n->type == DT_DIR) {
                     // Held open for the lookups to come (the stat comes with it).
-                    w.dir = DirFd(names_.hold_dir(*l, n->host, std::move(d), w.dir_st, stated));
+                    w.dir = DirFd(names_.hold_dir(*l, n->host, std::move(d), w.dir_st, stated,
+                                                  static_cast<uint64_t>(root_st.st_dev)));
                     if (stated) names_.note_child(*l, n->host, w.dir_st);
                 } else {
                     stated = host::stat_fd(d.get(), w.dir_st) == 0;
@@ -237,6 +238,8 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path, bool 
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;
+    struct ::stat root_st;
+    if (host::stat_fd(w.root, root_st) == 0) d.root_dev = static_cast<uint64_t>(root_st.st_dev);
     if (w.leaf.empty()) {
         d.dir = w.dir.ok() ? std::move(w.dir).owned() : host::Fd(host::dup_fd(w.root));
         if (!d.dir.ok()) return std::nullopt;

@@ -1,12 +1,16 @@
 // The directory list's watch on fresh trees: what happens on the host
 // between two loop tops (two calls of dirs_changed) and whether it counts.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "support/tree.h"
 
@@ -122,4 +126,37 @@ TEST(Watch, AFullListIsWatchedToItsLastDirectory) {
     EXPECT_TRUE(m->dirs_changed());
     t.dir("c/D001/NEW");
     EXPECT_TRUE(m->dirs_changed());
+}
+
+// A file system mounted inside a drive can be unmounted while the program
+// waits for input: neither the directory list's watch nor the lookups keep
+// a descriptor on it, and once it is gone the list is built again and the
+// directory underneath is what is shown.
+TEST(Watch, ASubMountCanBeUnmountedWhileTheProgramWaits) {
+    NEEDS_INOTIFY();
+    Tree t;
+    t.file("c/M/UNDER.TXT", "underneath");
+    if (::mount("tmpfs", t.path("c/M").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "not run: mounting a tmpfs failed: " << std::strerror(errno);
+    t.file("c/M/SUB/DEEP/ON.TXT", "on the mount");
+    auto m = machine_for(t);
+    // A listing and lookups down into the mount (a search left unfinished
+    // too), and the list watched, as the start-up scan and a listing leave
+    // them.
+    uint8_t dta[64] = {};
+    ASSERT_EQ(m->find_first("C:\\M\\SUB\\DEEP\\*.*", 0x16, dta), Err::None);
+    ASSERT_EQ(m->chdir("C:\\M\\SUB\\DEEP"), Err::None);
+    ASSERT_EQ(m->get_attr("C:\\M\\SUB\\DEEP\\ON.TXT").err, Err::None);
+    ASSERT_EQ(m->chdir("C:\\"), Err::None);
+    m->watch_dirs({"C:\\", "C:\\M", "C:\\M\\SUB", "C:\\M\\SUB\\DEEP"});
+    EXPECT_FALSE(m->dirs_changed());
+    const int rc = ::umount2(t.path("c/M").c_str(), 0);
+    const int e = errno;
+    if (rc != 0) ::umount2(t.path("c/M").c_str(), MNT_DETACH);
+    ASSERT_EQ(rc, 0) << "the mount is held busy: " << std::strerror(e);
+    EXPECT_TRUE(m->dirs_changed());
+    std::set<std::string> names;
+    for (Err r = m->find_first("C:\\M\\*.*", 0x16, dta); r == Err::None; r = m->find_next(dta))
+        names.insert(reinterpret_cast<char*>(dta + kDtaName));
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "UNDER.TXT"}));
 }
