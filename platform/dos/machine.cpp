@@ -216,7 +216,9 @@ Err Machine::unlink(const std::string& path) {
     names_.before_removal(w.dir.get(), *w.list);
     // A link goes, not its target. With the trash, a file that cannot be
     // moved there stays, and the delete is refused (access denied).
-    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st)
+    struct ::stat root_st;
+    const dev_t root_dev = host::stat_fd(w.root, root_st) == 0 ? root_st.st_dev : 0;
+    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st, root_dev)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
     if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
     if (rc == -EISDIR) return Err::AccessDenied;

@@ -242,6 +242,24 @@ bool volume_trash(int dirfd, dev_t dev, TrashDir& t) {
     return true;
 }
 
+// The trash of a volume as it was last found: used again while its files/
+// and info/ are still what its paths lead to (two stats instead of the walk
+// up to the volume's top and the opening of every step again, which costs a
+// round trip each on a network file system). Held open only for the volume
+// of a drive's own directory, which the drive holds open anyway: a
+// descriptor on a file system mounted inside a drive would keep it busy.
+struct VolumeCache {
+    dev_t dev = 0;
+    std::string files_path, info_path;
+    struct ::stat files_st{}, info_st{};
+    TrashDir parts;
+};
+
+VolumeCache& volume_cache() {
+    static VolumeCache v;
+    return v;
+}
+
 // A path as a record holds it: bytes other than letters, digits, '/' and
 // - _ . ~ ! $ & ' ( ) * + , ; = : @ escaped as %XX.
 std::string escape_path(const std::string& path) {
@@ -362,7 +380,7 @@ bool reached_trash(int rootfd, int fd) {
     return false;
 }
 
-int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat) {
+int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev_t root_dev) {
     if (!plain_name(name)) return -EINVAL;
     struct ::stat st;
     if (lstat) st = *lstat;
@@ -376,8 +394,33 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat) {
 
     TrashDir volume;
     const int home = home_trash(st.st_dev);
-    if (home < 0 || (home == 0 && !volume_trash(dirfd, st.st_dev, volume))) return -EACCES;
-    const TrashDir& t = home == 1 ? home_cache().parts : volume;
+    if (home < 0) return -EACCES;
+    const TrashDir* found = home == 1 ? &home_cache().parts : nullptr;
+    if (!found) {
+        VolumeCache& vc = volume_cache();
+        struct ::stat a, b;
+        if (vc.parts.files.ok() && vc.dev == st.st_dev && still(vc.files_st, stat_path(vc.files_path, a), a) &&
+            still(vc.info_st, stat_path(vc.info_path, b), b)) {
+            found = &vc.parts;
+        } else {
+            if (vc.parts.files.ok()) vc = VolumeCache{};
+            if (!volume_trash(dirfd, st.st_dev, volume)) return -EACCES;
+            found = &volume;
+            if (st.st_dev == root_dev) {
+                VolumeCache fresh;
+                fresh.dev = st.st_dev;
+                fresh.files_path = dir_path(volume.files.get());
+                fresh.info_path = dir_path(volume.info.get());
+                if (!fresh.files_path.empty() && !fresh.info_path.empty() &&
+                    stat_fd(volume.files.get(), fresh.files_st) == 0 && stat_fd(volume.info.get(), fresh.info_st) == 0) {
+                    fresh.parts = std::move(volume);
+                    vc = std::move(fresh);
+                    found = &vc.parts;
+                }
+            }
+        }
+    }
+    const TrashDir& t = *found;
     std::string recorded = path;
     if (!t.top.empty() && under(path, t.top) && path != t.top)
         recorded = t.top == "/" ? path.substr(1) : path.substr(t.top.size() + 1);

@@ -22,8 +22,10 @@ namespace pc::dos::host {
 // volume, the trash cannot be made or written, the record cannot be
 // written whole, the directory's path could not be established safely),
 // and then the file stays where it is and no record is left.
-// `lstat`, when given, is the entry's lstat the caller has just taken.
-int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat = nullptr);
+// `lstat`, when given, is the entry's lstat the caller has just taken;
+// `root_dev` is the device of the drive's own directory: the trash of that
+// volume is found once and kept open for the run.
+int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat = nullptr, dev_t root_dev = 0);
 
 // Whether the entry `name` of the directory `dirfd` is a trash directory:
 // ".Trash" or ".Trash-<n>" in a drive's root directory (`drive_root`) or at

@@ -3,6 +3,7 @@
 // names in code page 437, with the screen read back and the files on disk
 // checked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,6 +154,44 @@ TEST(EraseFile, RecordAndMoveReachTheDiskInOrder) {
         if (at == steps.end()) break;
         ++at;
     }
+}
+
+// On a volume of its own (a FUSE mount here, as a network file system
+// would be), the trash that volume uses is found once in a run, not again
+// for every file: its directories are opened as often for five files as
+// for one (each use checks them with two stats).
+TEST(EraseFile, AVolumesTrashIsFoundOncePerRun) {
+    if (std::system("command -v strace >/dev/null 2>&1 && command -v bindfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "not run: strace or bindfs is not installed";
+    auto walks_up = [](int files) -> int {
+        Program p;
+        p.tree().dir("vol");
+        if (std::system(("bindfs --no-allow-other '" + p.tree().path("vol") + "' '" + p.tree().path("c") +
+                         "' >/dev/null 2>&1").c_str()) != 0)
+            return -1;
+        for (int i = 0; i < files; ++i) p.tree().file("c/F" + std::to_string(i) + ".TXT", "x");
+        const std::string log = p.tree().path("strace.log");
+        p.wrapped_in({"strace", "-f", "-qq", "-e", "trace=openat,openat2,mkdirat", "-o", log});
+        const Outcome r = p.run(to_file_name('5') + "type *.txt\nkey ENTER\n" +
+                                "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
+                                "key ESC\n"
+                                "expect 12 34 ERASE C:\\*.TXT\n"
+                                "key SPACE\n" +
+                                kCodePrompt + "key ESC\n");
+        const bool erased = !p.tree().exists("c/F0.TXT") &&
+                            p.tree().exists("c/.Trash-" + std::to_string(::geteuid()) + "/files/F0.TXT");
+        std::system(("fusermount -u '" + p.tree().path("c") + "' >/dev/null 2>&1").c_str());
+        if (r.status != 0 || !erased) return -2;
+        int ups = 0;
+        std::istringstream in(p.tree().read("strace.log"));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(".Trash-") != std::string::npos) ++ups;
+        return ups;
+    };
+    const int one = walks_up(1);
+    if (one == -1) GTEST_SKIP() << "not run: bindfs could not mount";
+    ASSERT_GE(one, 1) << "the erase did not go to the volume's trash";
+    EXPECT_EQ(walks_up(5), one);
 }
 
 TEST(EraseFile, OnlyTheMarkedFilesWhenSomeAreMarked) {
