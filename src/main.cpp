@@ -147,7 +147,9 @@ bool enter_dir_path() {
 // Scans the directory tree of `drive` into the directory list, with the
 // notice on the status line, and goes back to the start drive and directory.
 // The list's directories are then watched, so that one made, removed or
-// renamed on the host brings the list up to date at the next loop top.
+// renamed on the host brings the list up to date when it is next about to
+// be shown (list_selection) or before the next function code is asked for
+// (field_reset).
 void rescan(int drive) {
     set_drv_path(drive);
     ResetEnv(static_cast<int16_t>(drive - 1), 29);
@@ -330,9 +332,11 @@ Step list_selection() {
     dos_func_code_sav[0] = dos_func_code[0];
     dos_func_code_sav[1] = 0;
     dos_func_code[0] = '9';
-    if (dir_change == 1) {
+    if (dir_change == 1 || pc::_dos_dirschanged() != 0) {
         // A directory was made or removed at the prompts since the list was
-        // built (during any function): the list shows the tree as it is.
+        // built (during any function), or on the host while the program
+        // waited (at the function code, at a prompt): the list shows the
+        // tree as it is now.
         ClrArea(29, 4, bclr, 74);
         rescan(cur_drv_no);
         ChangeDrive(static_cast<int16_t>(old_drive), cur_dir);

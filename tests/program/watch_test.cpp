@@ -92,7 +92,10 @@ std::size_t builds_of_a_full_list(const Outcome& r) {
 
 }  // namespace
 
-TEST(HostChanges, TheListIsBuiltAgainAtTheNextLoopTop) {
+// Changes made while the program waits at the function-code prompt (where a
+// user spends the time) show in the very next list; before, only the list of
+// the round after was right, and a pick of the stale C:\OLD made it again.
+TEST(HostChanges, TheListIsBuiltAgainBeforeItIsShown) {
     NEEDS_INOTIFY();
     Program p;
     p.tree().dir("c/KEEP");
@@ -102,13 +105,14 @@ TEST(HostChanges, TheListIsBuiltAgainAtTheNextLoopTop) {
     const Outcome r = run_with_host_changes(
         p,
         std::string(kCodePrompt) + "HOLD\n" +
-            // Asked for at once, the list is the one shown before...
+            // Asked for at once, the list is what the host holds now...
             "type 7\n" + kListHelp +
-            "expect 18 4 C:\\KEEP \nexpect 19 4 C:\\OLD \nexpect 20 4 C:\\REN \n"
+            "expect 17 4 C:\\ \nexpect 18 4 C:\\KEEP \nexpect 19 4 C:\\MOVED \n"
+            "expect 20 4 C:\\NEW \nexpect 21 4 C:\\NEW\\DEEP \n"
             "key ESC\n"
             "expect 12 23 Enter Drive, Such As C:, PGDN or ESC\n"
             "key ESC\n" +
-            // ...and after the loop top it is what the host holds now.
+            // ...and so it stays.
             kCodePrompt + "type 7\n" + kListHelp +
             "expect 17 4 C:\\ \nexpect 18 4 C:\\KEEP \nexpect 19 4 C:\\MOVED \n"
             "expect 20 4 C:\\NEW \nexpect 21 4 C:\\NEW\\DEEP \n"
@@ -164,10 +168,43 @@ TEST(HostChanges, APickOfADirectoryThatWentMeanwhile) {
             "type n\n"
             "expect 12 27 Enter Directory, PGDN or ESC\n"
             "key ESC\nkey ESC\n" +
-            // At the loop top the list is built again, without it.
+            // The next list is built again before it is shown, without it.
             kCodePrompt + "type 7\n" + kListHelp + "expect 18 4 C:\\KEEP \n" +
             "key ESC\nkey ESC\n" + kCodePrompt + "key ESC\n",
         {[&] { fs::remove_all(p.tree().path("c/GONE")); }});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(p.tree().exists("c/GONE"));
+}
+
+// A directory made on the host while the program waits at the file-name
+// prompt of "8=File Rename" is in the list of rename targets that follows,
+// and the file moves there; one removed meanwhile is not offered.
+TEST(HostChanges, TheRenameTargetListIsUpToDate) {
+    NEEDS_INOTIFY();
+    Program p;
+    p.tree().file("c/A.TXT", "a");
+    p.tree().dir("c/OLD");
+    const Outcome r = run_with_host_changes(
+        p,
+        std::string(kCodePrompt) + "type 8\n" + kListHelp +
+            "key ENTER\nkey ENTER\nkey ENTER\nkey ENTER\n"
+            "expect 12 21 Enter From File Name , Wild Cards or ESC\n"
+            "HOLD\n"
+            "type a.txt\nkey ENTER\n"
+            "expect 12 28 Select Rename To Directory\n"
+            "expect 17 4 C:\\ \nexpect 18 4 C:\\TARGET \nexpect 19 4        \n"
+            "key DOWN\nkey ENTER\n"
+            "expect 12 25 Enter Rename To File Name or ESC\n"
+            "type b.txt\nkey ENTER\n"
+            "expect 22 19 Press Any Key To Continue - ESC To Terminate\n"
+            "key SPACE\n"
+            "expect 25 20 File Has Been Renamed . . . .\n"
+            "key SPACE\n" +
+            kCodePrompt + "key ESC\n",
+        {[&] {
+            p.tree().dir("c/TARGET");
+            fs::remove(p.tree().path("c/OLD"));
+        }});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.tree().read("c/TARGET/B.TXT"), "a");
 }
