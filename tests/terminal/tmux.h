@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/run.h"
@@ -25,6 +26,7 @@ namespace termtest {
 struct Cell {
     char32_t ch = U' ';
     std::string fg, bg;
+    bool bold = false, underline = false, reverse = false;  // SGR 1, 4, 7
 };
 
 using Pane = std::vector<std::vector<Cell>>;
@@ -42,15 +44,46 @@ inline std::vector<char32_t> decode_utf8(const std::string& s) {
     return out;
 }
 
+// The terminal's line-drawing set (what tmux shows between SO and SI for a
+// program that draws its lines with the VT100 graphics set) as the
+// characters it stands for.
+inline char32_t acs_char(char32_t c) {
+    switch (c) {
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    case 'a': return U'▒';
+    case '0': return U'█';
+    case '`': return U'◆';
+    case '~': return U'·';
+    default: return c;
+    }
+}
+
 // capture-pane -e output as cells.
 inline Pane parse_pane(const std::string& text) {
     Pane pane;
     std::istringstream in(text);
+    // tmux writes only the changes from one cell to the next, also from the
+    // end of a line to the start of the next.
+    std::string fg, bg;
+    bool bold = false, underline = false, reverse = false, acs = false;
     for (std::string line; std::getline(in, line);) {
         std::vector<Cell> row;
-        std::string fg, bg;
         const auto cps = decode_utf8(line);
         for (size_t i = 0; i < cps.size(); ++i) {
+            if (cps[i] == 0x0E || cps[i] == 0x0F) {  // SO, SI: the line-drawing set in and out
+                acs = cps[i] == 0x0E;
+                continue;
+            }
             if (cps[i] == 0x1B && i + 1 < cps.size() && cps[i + 1] == '[') {
                 size_t j = i + 2;
                 std::vector<int> params{0};
@@ -70,7 +103,13 @@ inline Pane parse_pane(const std::string& text) {
                             k += 4;
                         }
                     };
-                    if (p == 0) fg.clear(), bg.clear();
+                    if (p == 0) fg.clear(), bg.clear(), bold = underline = reverse = false;
+                    else if (p == 1) bold = true;
+                    else if (p == 4) underline = true;
+                    else if (p == 7) reverse = true;
+                    else if (p == 22) bold = false;
+                    else if (p == 24) underline = false;
+                    else if (p == 27) reverse = false;
                     else if (p == 38) extended(fg);
                     else if (p == 48) extended(bg);
                     else if (p == 39) fg.clear();
@@ -81,7 +120,7 @@ inline Pane parse_pane(const std::string& text) {
                 i = j;
                 continue;
             }
-            row.push_back(Cell{cps[i], fg, bg});
+            row.push_back(Cell{acs ? acs_char(cps[i]) : cps[i], fg, bg, bold, underline, reverse});
         }
         pane.push_back(std::move(row));
     }
@@ -120,6 +159,23 @@ inline std::string run_output(const std::string& command) {
     return out;
 }
 
+// How a Session starts: the pane's size, the terminal type and locale the
+// program is given, more of the environment, more files in the tree.
+struct Options {
+    int cols = 80, rows = 30;
+    std::string term = "xterm-256color";
+    std::string lang = "C.UTF-8", lc_all = "C.UTF-8";  // an empty one is left unset
+    // More of the program's environment, after TERM, LANG and LC_ALL (so it
+    // may set them again).
+    std::string env = "DIRASSIST_DISPLAY=terminal";
+    bool job_control = false;
+    bool sample_tree = true;  // c/SUB1, c/SUB2 and c/A.TXT
+    std::function<void(const dostest::Tree&)> tree;  // more of the tree, before the program starts
+    // Every byte the program writes to the terminal, from its start, into
+    // <tree>/output (tmux pipe-pane).
+    bool log_output = false;
+};
+
 // The program on a fresh drive tree (C: is <tree>/c), started from a shell
 // in a tmux pane of the given size. The shell notes the terminal settings
 // before and after the run, the program's process id and its exit status,
@@ -132,24 +188,43 @@ public:
     // notes "stopped" and waits for the file "continue" before it brings the
     // program back with fg.
     Session(int cols, int rows, const std::string& extra_env = "DIRASSIST_DISPLAY=terminal",
-            bool job_control = false) {
-        tree_.dir("c/SUB1");
-        tree_.dir("c/SUB2");
-        tree_.file("c/A.TXT", "a");
+            bool job_control = false)
+        : Session([&] {
+              Options o;
+              o.cols = cols;
+              o.rows = rows;
+              o.env = extra_env;
+              o.job_control = job_control;
+              return o;
+          }()) {}
+    explicit Session(const Options& o) {
+        if (o.sample_tree) {
+            tree_.dir("c/SUB1");
+            tree_.dir("c/SUB2");
+            tree_.file("c/A.TXT", "a");
+        }
+        tree_.dir("c");
         tree_.dir("home");
+        if (o.tree) o.tree(tree_);
         socket_ = tree_.path("tmux.sock");
         const std::string w = tree_.path();
         std::string clear;  // the program's settings of the developer's environment, left out
         for (const std::string& v : support::settings_to_clear()) clear += "-u " + v + " ";
+        std::string locale;
+        for (const auto& [name, value] : {std::pair{"LANG", o.lang}, std::pair{"LC_ALL", o.lc_all}}) {
+            if (value.empty()) clear += std::string("-u ") + name + " ";
+            else locale += std::string(name) + "=" + value + " ";
+        }
         std::ofstream(w + "/run.sh")
             << "trap : INT\n"  // Ctrl+C ends the program, not this shell
             << "cd '" << tree_.path("c") << "'\n"
             << "stty -g > '" << w << "/stty.before'\n"
             << "echo before-the-program\n"
-            << (job_control ? "set -m\n" : "")
-            << "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM " << clear
-            << "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='" << tree_.path("home") << "' "
-            << "DIRASSIST_DRIVE_C='" << tree_.path("c") << "' " << extra_env << " "
+            << (o.log_output ? "while [ ! -e '" + w + "/go' ]; do sleep 0.02; done\n" : "")
+            << (o.job_control ? "set -m\n" : "")
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u LANGUAGE " << clear << "TERM=" << o.term << " "
+            << locale << "HOME='" << tree_.path("home") << "' "
+            << "DIRASSIST_DRIVE_C='" << tree_.path("c") << "' " << o.env << " "
             << "sh -c 'echo $$ > \"" << w << "/pid\"; exec \"" << DIRASSIST_BINARY << "\"' 2> '" << w
             << "/stderr'\n"
             << "st=$?\n"
@@ -162,8 +237,12 @@ public:
             << "stty -g > '" << w << "/stty.after'\n"
             << "mv '" << w << "/status.tmp' '" << w << "/status'\n"
             << "exec sleep 600\n";
-        tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+        tmux("-f /dev/null new-session -d -x " + std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
              " \"sh '" + w + "/run.sh'\"");
+        if (o.log_output) {
+            tmux("pipe-pane -o -t 0 \"cat >> '" + w + "/output'\"");
+            tree_.file("go");
+        }
     }
     ~Session() { tmux("kill-server"); }
     Session(const Session&) = delete;
@@ -180,6 +259,21 @@ public:
         std::string quoted = "'";
         for (char c : bytes) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         tmux("send-keys -t 0 -l " + quoted + "'");
+    }
+    // Bytes in one write to the program's terminal, as a terminal sends a
+    // paste or keys that piled up (send-keys -H).
+    void burst(const std::string& bytes) const {
+        static const char* hex = "0123456789abcdef";
+        std::string args;
+        for (unsigned char c : bytes) args += std::string(" ") + hex[c >> 4] + hex[c & 15];
+        tmux("send-keys -t 0 -H" + args);
+    }
+    // Text written to the pane's terminal from outside the program, as
+    // another program's messages would be: it lands on the screen.
+    void scribble(const std::string& text) const {
+        std::string tty = tmux("display -p -t 0 '#{pane_tty}'");
+        while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+        std::ofstream(tty, std::ios::binary) << text << std::flush;
     }
     // A mouse report in SGR form: button 0 left, 2 right; 1-based cell.
     void mouse(int button, int row, int col, bool press) const {
