@@ -403,24 +403,11 @@ namespace {
 // Relative brightness, for a terminal without colours.
 int brightness(uint32_t rgb) { return 3 * (rgb >> 16 & 0xFF) + 6 * (rgb >> 8 & 0xFF) + (rgb & 0xFF); }
 
-// What a character the locale cannot encode shows as: the terminal's
-// line-drawing set where it has the like, else '?'.
+// The line-drawing character of the terminal's own set (ACS, or + - | where
+// it has none) that stands for a frame character the locale cannot encode;
+// nullptr for any other character, which shows as '?'.
 const cchar_t* stand_in(char32_t ch) {
     switch (ch) {
-    case U'█': case U'▄': case U'▀': case U'▌': case U'▐': return WACS_BLOCK;
-    case U'░': case U'▒': case U'▓': return WACS_CKBOARD;
-    case U'■': return WACS_BULLET;
-    case U'·': case U'∙': return WACS_BULLET;
-    case U'°': return WACS_DEGREE;
-    case U'±': return WACS_PLMINUS;
-    case U'≤': return WACS_LEQUAL;
-    case U'≥': return WACS_GEQUAL;
-    case U'π': return WACS_PI;
-    case U'£': return WACS_STERLING;
-    case U'↑': return WACS_UARROW;
-    case U'↓': return WACS_DARROW;
-    case U'←': return WACS_LARROW;
-    case U'→': return WACS_RARROW;
     case U'─': case U'═': return WACS_HLINE;
     case U'│': case U'║': return WACS_VLINE;
     case U'┌': case U'╔': case U'╒': case U'╓': return WACS_ULCORNER;
@@ -652,7 +639,7 @@ void Terminal::draw() {
         if ((v == cols_ - 1 && hidden_above == 0) || v == hidden_below) {
             look = inverted(looks_[i]);
             look.line = Line::none;
-            look.ch = v == hidden_below ? U'↓' : U'↑';
+            look.ch = v == hidden_below ? (utf8_ ? U'↓' : U'v') : (utf8_ ? U'↑' : U'^');
         }
         if (shown_valid_[v] && shown_[v] == look) continue;
         draw_cell(v % cols_, v / cols_, look);

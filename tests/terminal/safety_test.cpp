@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,11 +251,47 @@ TEST_F(TerminalSafety, ShiftUpInTheEraseListUnderScreenErasesNothing) {
 
 // ---- Ctrl+L (3): also the way to know that the program has taken all input before it
 
-std::string cursor(const Session& s) { return s.tmux("display -p -t 0 '#{cursor_flag} #{cursor_y} #{cursor_x}'"); }
+// The cursor as the user sees it: its place only while it is shown.
+std::string cursor(const Session& s) {
+    const std::string c = s.tmux("display -p -t 0 '#{cursor_flag} #{cursor_y} #{cursor_x}'");
+    return c.rfind("1", 0) == 0 ? c : "hidden";
+}
 
 // Junk written over the pane from outside; Ctrl+L brings the screen back
 // exactly (characters, colours, the cursor) and does not reach the program.
-std::string capture(const Session& s) { return s.tmux("capture-pane -p -e -t 0"); }
+// The screen as it looks: each cell's character, background and attributes,
+// and the foreground where a character shows it (a blank's foreground is
+// invisible, and how a terminal records it depends on how the blanks were
+// written). Blanks at the end of a row are left out: tmux keeps those that
+// an erase to the end of the line made apart from those written one by one.
+std::string capture(const Session& s) {
+    std::string out;
+    for (auto row : s.pane()) {
+        while (!row.empty() && row.back().ch == U' ' && !row.back().reverse && !row.back().underline) row.pop_back();
+        for (const auto& c : row) {
+            out += termtest::text_at(Pane{{c}}, 1, 1, 1) + "|" + c.bg + "|" + (c.ch == U' ' ? "" : c.fg) + "|" +
+                   (c.bold ? "b" : "") + (c.underline ? "u" : "") + (c.reverse ? "r" : "") + " ";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The first row where two captures differ, both ways.
+std::string first_difference(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string l1, l2;
+    for (int row = 1; std::getline(x, l1); ++row) {
+        if (!std::getline(y, l2)) return "row " + std::to_string(row) + " missing\n";
+        if (l1 != l2) {
+            std::size_t at = 0;
+            while (at < l1.size() && at < l2.size() && l1[at] == l2[at]) ++at;
+            return "row " + std::to_string(row) + " before: " + l1.substr(at > 20 ? at - 20 : 0, 80) + "\n" +
+                   "row " + std::to_string(row) + " now:    " + l2.substr(at > 20 ? at - 20 : 0, 80) + "\n";
+        }
+    }
+    return "";
+}
 
 // `before` is the screen to come back (what the pane shows now, unless
 // given).
@@ -266,8 +303,7 @@ void expect_ctrl_l_restores(const Session& s, const char* where, std::string bef
     ASSERT_TRUE(s.wait_for([&](const Pane& p) { return shows(p, "JUNK JUNK JUNK"); })) << dump(s);
     s.keys("C-l");
     ASSERT_TRUE(s.wait_for([&](const Pane&) { return capture(s) == before && cursor(s) == cursor_before; }))
-        << "before:\n"
-        << before << "\n"
+        << first_difference(before, capture(s)) << "cursor before " << cursor_before << " now " << cursor(s) << "\n"
         << dump(s);
 }
 
