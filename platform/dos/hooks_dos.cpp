@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dos/machine.h"
+#include "dos/names.h"
 #include "hooks.h"
 
 namespace pc::hooks {
@@ -53,6 +54,22 @@ void int21(const REGS& in, REGS& out, SREGS& seg) {
     std::string path, path2;
     uint8_t* dsdx = seg.ds ? seg.ds + in.x.dx : nullptr;
     switch (in.h.ah) {
+    case 0x65:
+        // Country-dependent capitalization: AL 20h the character in DL, 22h
+        // the zero-terminated text at DS:DX, by the same table the file
+        // names are upper-cased by (code page 437's capitals where it has
+        // them), so that a name shows as it will be made and found.
+        if (in.h.al == 0x20) {
+            out.h.dl = static_cast<uint8_t>(dos::upper_437(std::string(1, static_cast<char>(in.h.dl)))[0]);
+            ok(out);
+        } else if (in.h.al == 0x22 && dsdx) {
+            for (uint8_t* p = dsdx; *p; ++p)
+                *p = static_cast<uint8_t>(dos::upper_437(std::string(1, static_cast<char>(*p)))[0]);
+            ok(out);
+        } else {
+            err(out, Err::InvalidFunction);
+        }
+        return;
     case 0x0E:  // select disk: DL 0 = A
         m.select_drive(in.h.dl);
         out.h.al = dos::kDrives;

@@ -1,14 +1,15 @@
-// ToUpCase: the lower-case letters a to z of a zero-terminated text become
-// upper case, in place; every other byte stays as it is.
+// ToUpCase: a zero-terminated text upper-cased in place as DOS upper-cases
+// file names (its country-dependent capitalization, int 21h function 6522h):
+// the letters a to z and the code page's small letters that have a capital
+// there, so that a name shows exactly as it will be made or found. Every
+// other byte stays as it is.
 #include "dirassist.h"
 
 void ToUpCase(char* text) {
-    for (; *text; ++text) {
-        if (*text == ' ') continue;
-        for (int i = 0; i < 26; ++i)
-            if (*text == alpha_lower[i]) {
-                *text = alpha_upper[i];
-                break;
-            }
-    }
+    pc::REGS in{}, out{};
+    pc::SREGS sr{};
+    in.x.ax = 0x6522;
+    sr.ds = reinterpret_cast<uint8_t*>(text);
+    in.x.dx = 0;
+    pc::intdosx(&in, &out, &sr);
 }

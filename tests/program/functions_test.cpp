@@ -407,8 +407,7 @@ TEST(HostNames, CodePage437NamesAreShownAndReached) {
         "key ESC\n" +
         // A file made under a typed name with é (in small letters).
         to_file_name('2') + "type tésté.txt\nkey ENTER\n" +
-        "expect 12 35 C:\\TéSTé.TXT\n"  // as the program shows it: its own upper case is ASCII
-
+        "expect 12 35 C:\\TÉSTÉ.TXT\n"  // as it is made
         "key SPACE\n"
         "expect 18 35 File Created\n"
         "key SPACE\n" +
@@ -422,6 +421,59 @@ TEST(HostNames, CodePage437NamesAreShownAndReached) {
     EXPECT_FALSE(p.tree().exists("c/caf\xc3\xa9.txt"));
     EXPECT_EQ(p.tree().read("home/.local/share/Trash/files/caf\xc3\xa9.txt"), "coffee");
     EXPECT_EQ(p.tree().read("c/na\xc3\xafve.txt"), "naive");
+}
+
+}  // namespace
+
+namespace {
+
+// A name typed with small letters of code page 437 that have a capital
+// there (é) shows in the field and in every confirmation line as the DOS
+// layer makes and finds it (É), never half upper-cased, and the function
+// acts on that very file.
+TEST(NamesAsMade, TypedNamesShowInTheCapitalsTheyAreMadeIn) {
+    const struct Case {
+        const char* what;
+        char code;
+        bool file_there;         // c/café.txt exists before
+        const char* after_name;  // the script after the name's ENTER
+        const char* made;        // a host name that must exist after ("" none)
+        const char* gone;        // one that must not
+    } cases[] = {
+        {"2=Create File", '2', false,
+         "expect 12 35 C:\\CAFÉ.TXT\nkey SPACE\nexpect 18 35 File Created\nexpect 19 35 C:\\CAFÉ.TXT\nkey SPACE\n",
+         "c/CAFÉ.TXT", ""},
+        {"5=Erase A File", '5', true,
+         "expect 17 4 C:\\CAFÉ.TXT\nkey ESC\nexpect 12 32 ERASE C:\\CAFÉ.TXT\nkey SPACE\n", "", "c/café.txt"},
+        {"6=File Resize", '6', true,
+         "type 5\nkey ENTER\nexpect 12 35 C:\\CAFÉ.TXT\nkey SPACE\nexpect 23 25 File Size Will Be:     5\n"
+         "key SPACE\nkey SPACE\n",
+         "c/café.txt", ""},
+        {"7=File Directory", '7', true, "expect 17 4 CAFÉ.TXT\nkey ESC\n", "c/café.txt", ""},
+        {"8=File Rename, in place", '8', true,
+         "expect 12 28 Select Rename To Directory\nkey ENTER\ntype tést.txt\nkey ENTER\n"
+         "expect 18 25 C:\\CAFÉ.TXT\nexpect 20 25 C:\\TÉST.TXT\nkey SPACE\nkey SPACE\n",
+         "c/TÉST.TXT", "c/café.txt"},
+        {"8=File Rename, to another directory", '8', true,
+         "expect 12 28 Select Rename To Directory\nkey DOWN\nkey ENTER\ntype tést.txt\nkey ENTER\n"
+         "expect 18 25 C:\\CAFÉ.TXT\nexpect 20 25 C:\\SUB\\TÉST.TXT\nkey SPACE\nkey SPACE\n",
+         "c/SUB/TÉST.TXT", "c/café.txt"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Program p;
+        p.tree().dir("c/SUB");
+        if (k.file_there) p.tree().file("c/café.txt", "x");
+        const Outcome r = p.run(to_file_name(k.code) + "type café.txt\nexpect 9 30 café.txt\nkey ENTER\n" +
+                                "expect 9 30 CAFÉ.TXT\n" + k.after_name + kCodePrompt + "key ESC\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (*k.made) {
+            EXPECT_TRUE(p.tree().exists(k.made)) << k.made;
+        }
+        if (*k.gone) {
+            EXPECT_FALSE(p.tree().exists(k.gone)) << k.gone;
+        }
+    }
 }
 
 }  // namespace

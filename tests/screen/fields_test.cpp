@@ -104,13 +104,16 @@ TEST(StringFields, BlankCheck) {
     }
 }
 
-TEST(StringFields, UpCaseTouchesLettersOnly) {
+// Upper case as the DOS layer makes names: the code page's small letters
+// with a capital take it (é, ü, ñ), those without one stay (â, ß), so that a
+// field shows the name that will be made.
+TEST(StringFields, UpCaseAsNamesAreMade) {
     char path[] = "a:\\dos\\x.bat";
     ToUpCase(path);
     EXPECT_STREQ(path, "A:\\DOS\\X.BAT");
-    char mixed[] = "zZ 09 \x82\xe9~{";
+    char mixed[] = "zZ 09 \x82\x81\xa4\x83\xe1\xe9~{";
     ToUpCase(mixed);
-    EXPECT_STREQ(mixed, "ZZ 09 \x82\xe9~{");
+    EXPECT_STREQ(mixed, "ZZ 09 \x90\x9a\xa5\x83\xe1\xe9~{");
     char empty[] = "";
     ToUpCase(empty);
     EXPECT_STREQ(empty, "");
