@@ -220,7 +220,11 @@ Err Machine::unlink(const std::string& path) {
     const dev_t root_dev = host::stat_fd(w.root, root_st) == 0 ? root_st.st_dev : 0;
     int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st, root_dev)
                     : host::remove_name(w.dir.get(), w.entry->host, false);
-    if (trash_ && rc == -EACCES) trash_refused_ = host::dir_path(w.dir.get());
+    if (trash_ && rc == host::kNoTrash) {
+        // Noted for the one line the program writes after the erase.
+        trash_refused_ = host::dir_path(w.dir.get());
+        rc = -EACCES;
+    }
     if (rc == -EISDIR) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
     names_.removed(w.dir.get(), *w.list, w.entry->host, trash_);

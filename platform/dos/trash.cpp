@@ -389,12 +389,12 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
     // The record names where the file was: the directory's path as the
     // kernel gives it, checked to lead to that very directory.
     const std::string dir = dir_path(dirfd);
-    if (dir.empty()) return -EACCES;
+    if (dir.empty()) return kNoTrash;
     const std::string path = dir == "/" ? "/" + name : dir + "/" + name;
 
     TrashDir volume;
     const int home = home_trash(st.st_dev);
-    if (home < 0) return -EACCES;
+    if (home < 0) return kNoTrash;
     const TrashDir* found = home == 1 ? &home_cache().parts : nullptr;
     if (!found) {
         VolumeCache& vc = volume_cache();
@@ -404,7 +404,7 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
             found = &vc.parts;
         } else {
             if (vc.parts.files.ok()) vc = VolumeCache{};
-            if (!volume_trash(dirfd, st.st_dev, volume)) return -EACCES;
+            if (!volume_trash(dirfd, st.st_dev, volume)) return kNoTrash;
             found = &volume;
             if (st.st_dev == root_dev) {
                 VolumeCache fresh;
@@ -429,7 +429,7 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
     const std::time_t now = static_cast<std::time_t>(now_ns() / 1000000000LL);
     struct tm tm;
     if (!local_time(now, tm) || !std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm))
-        return -EACCES;
+        return kNoTrash;
     const std::string record =
         "[Trash Info]\nPath=" + escape_path(recorded) + "\nDeletionDate=" + when + "\n";
 
@@ -444,7 +444,7 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
         Fd fd(open_at(t.info.get(), rec, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
         if (!fd.ok()) {
             if (fd.get() == -EEXIST) continue;
-            return -EACCES;
+            return kNoTrash;
         }
         // The record and its name in info/ are on the disk before the file
         // moves, and the move is on the disk before the erase is done: after
@@ -452,7 +452,7 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
         // record is left whose file never moved.
         if (!write_record(std::move(fd), record) || sync_dir(t.info.get()) < 0) {
             remove_name(t.info.get(), rec, false);
-            return -EACCES;
+            return kNoTrash;
         }
         int rc = move_to_reserved(dirfd, name, t.files.get(), cand);
         if (rc == 0) {
@@ -461,9 +461,14 @@ int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat, dev
         }
         remove_name(t.info.get(), rec, false);
         if (rc == -EEXIST) continue;
-        return rc == -ENOENT ? -ENOENT : -EACCES;
+        // The file's own directory refusing the move (not writable, read
+        // only, immutable) is a refusal by access like any other; the move
+        // failing for the trash's sake (across mounts, say) is the want of a
+        // trash.
+        if (rc == -ENOENT || rc == -EACCES || rc == -EPERM || rc == -EROFS || rc == -EBUSY) return rc;
+        return kNoTrash;
     }
-    return -EACCES;
+    return kNoTrash;
 }
 
 }  // namespace pc::dos::host

@@ -18,13 +18,15 @@ namespace pc::dos::host {
 // Moves `name` of the directory `dirfd` (a directory the confined lookup
 // opened) to the trash. The name itself is moved, also when it is a link.
 // 0 when the file has left its directory for the trash; -ENOENT when it was
-// not there; -EACCES when it cannot be moved to a trash (no trash on its
-// volume, the trash cannot be made or written, the record cannot be
-// written whole, the directory's path could not be established safely),
-// and then the file stays where it is and no record is left.
+// not there; -EACCES, -EPERM or -EROFS when its directory refuses the move
+// (as it would refuse a delete); kNoTrash when no trash takes it (no trash
+// on its volume, the trash cannot be made or written, the record cannot be
+// written whole, the directory's path could not be established safely). In
+// every failure the file stays where it is and no record is left.
 // `lstat`, when given, is the entry's lstat the caller has just taken;
 // `root_dev` is the device of the drive's own directory: the trash of that
 // volume is found once and kept open for the run.
+constexpr int kNoTrash = -0x10000;  // not an errno: the want of a trash
 int trash_at(int dirfd, const std::string& name, const struct ::stat* lstat = nullptr, dev_t root_dev = 0);
 
 // Whether the entry `name` of the directory `dirfd` is a trash directory:

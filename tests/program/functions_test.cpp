@@ -477,3 +477,35 @@ TEST(NamesAsMade, TypedNamesShowInTheCapitalsTheyAreMadeIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An erase that the file's own directory refuses (here one made immutable,
+// which refuses even the superuser) counts the file as not removed, and says
+// nothing about the trash: the trash was not the cause, and deleting for
+// good would be refused as well.
+TEST(EraseFile, ARefusalByTheDirectoryIsNoNoteAboutTheTrash) {
+    for (const char* trash : {"on", "off"}) {
+        SCOPED_TRACE(std::string("trash ") + trash);
+        Program p;
+        p.env("DIRASSIST_TRASH", trash);
+        p.tree().file("c/LOCKED/A.TXT", "a");
+        if (std::system(("chattr +i '" + p.tree().path("c/LOCKED") + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "not run: chattr +i is not possible here (needs root and a file system that has it)";
+        const Outcome r = p.run(std::string(kCodePrompt) + "type 5\n" + kListHelp + "key DOWN\nkey ENTER\n" +
+                                "key ENTER\nkey ENTER\nkey ENTER\n"
+                                "expect 12 21 Enter From File Name , Wild Cards or ESC\n"
+                                "key ENTER\n"
+                                "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
+                                "key ESC\nkey SPACE\n"
+                                "expect 29 20 Files Not Removed: 1 - Press A Key . . . .\n"
+                                "key SPACE\n" +
+                                kCodePrompt + "key ESC\n");
+        std::system(("chattr -i '" + p.tree().path("c/LOCKED") + "'").c_str());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(p.tree().read("c/LOCKED/A.TXT"), "a");
+        EXPECT_EQ(r.err.find("trash"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
