@@ -148,6 +148,14 @@ void stop(int status) {
         if (!exit_report_path.empty()) write_exit_report();
         hooks::reset_display();
         hooks::end_dos();
+        // The program's screen is laid out for 640 x 480: in another mode
+        // rows run off the screen and a list's highlight stands away from
+        // its entry. It is drawn as it is, and said once, here.
+        if (const video::ModeInfo* m = video::adapter().other_graphics_mode())
+            std::fprintf(stderr,
+                         "dirassist: the screen was shown in video mode %d (%d x %d); it is laid out for 640 x 480, "
+                         "so parts of it ran off the screen\n",
+                         m->number, m->width, m->height);
         std::fflush(stdout);
         std::fflush(stderr);
     }

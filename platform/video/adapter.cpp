@@ -200,6 +200,7 @@ bool Adapter::set_mode(int number, bool clear) {
         if (!m->text) populate(fb_.data(), size);
     }
     mode_ = m;
+    if (!m->text && m->number != 18) other_graphics_ = m;
     glyphs_ = glyph_table(m->cell_height);
     glyph_kind_ = glyph_kinds(m->cell_height);
     // A new framebuffer is all 0. One kept for a mode of the same size

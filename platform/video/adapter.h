@@ -84,6 +84,9 @@ public:
     // shape and the cursor display setting stay. False when not offered.
     bool set_mode(int number, bool clear = true);
     const ModeInfo& mode() const { return *mode_; }
+    // The last graphics mode set in the run other than 640 x 480 x 16 (mode
+    // 18, the one the program's screen is laid out for); nullptr when none.
+    const ModeInfo* other_graphics_mode() const { return other_graphics_; }
 
     int width() const { return mode_->width; }
     int height() const { return mode_->height; }
@@ -248,6 +251,7 @@ private:
 
     AdapterKind kind_;
     const ModeInfo* mode_ = nullptr;
+    const ModeInfo* other_graphics_ = nullptr;  // see other_graphics_mode()
     // The framebuffer and the cells' keys change when pending cells are
     // drawn, which reading the pixels does: the picture they make stays.
     mutable std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;

@@ -74,3 +74,33 @@ TEST(Settings, ASymlinkedColourFileInTheSettingsDirectoryIsFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen is laid out for 640 x 480; a run shown in another graphics mode
+// (an adapter without that mode, or the colour file's mode field) is drawn
+// as it is, and says so on the standard error once at its end.
+TEST(FallbackModes, ARunInAnotherModeSaysTheScreenDoesNotFit) {
+    const struct {
+        const char* adapter;
+        const char* says;  // nullptr: nothing
+    } cases[] = {
+        {"vga", nullptr},
+        {"ega", "dirassist: the screen was shown in video mode 16 (640 x 350); it is laid out for 640 x 480"},
+        {"cga", "dirassist: the screen was shown in video mode 4 (320 x 200); it is laid out for 640 x 480"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.adapter);
+        runtest::Program p;
+        p.env("DIRASSIST_ADAPTER", k.adapter);
+        const runtest::Outcome r = p.run("key ESC\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (k.says) {
+            EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("video mode"), std::string::npos) << r.err;
+        }
+    }
+}
+
+}  // namespace
