@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "support/run.h"
@@ -147,6 +148,21 @@ TEST_F(TerminalDisplay, ClickInTheX10Form) {
     s.literal(std::string("\x1b[M") + char(32 + 0) + char(32 + 63) + char(32 + 11));
     s.literal(std::string("\x1b[M") + char(32 + 3) + char(32 + 63) + char(32 + 11));
     ASSERT_TRUE(s.wait_text(19, 4, "C:\\SUB2")) << dump(s);
+}
+
+// Directories made and removed on the host while the program waits at the
+// function-code prompt are in the very next directory list.
+TEST_F(TerminalDisplay, TheNextListIsTheTreeAsTheHostHasItNow) {
+    Session s(80, 30);
+    ASSERT_TRUE(on_main_screen(s)) << dump(s);
+    s.touch("c/NEWDIR/.keep");
+    std::filesystem::remove_all(s.tree().path("c/SUB2"));
+    s.keys("7");
+    ASSERT_TRUE(s.wait_text(29, 12, "Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC")) << dump(s);
+    const Pane p = s.pane();
+    EXPECT_EQ(text_at(p, 18, 4, 10), "C:\\NEWDIR ") << dump(s);
+    EXPECT_EQ(text_at(p, 19, 4, 8), "C:\\SUB1 ") << dump(s);
+    EXPECT_EQ(text_at(p, 20, 4, 8), "        ") << dump(s);
 }
 
 TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
