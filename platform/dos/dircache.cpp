@@ -14,10 +14,28 @@ namespace pc::dos {
 
 namespace {
 
-constexpr long long kNs = 1000000000LL;
-constexpr long long kTrustAfter = 2 * kNs + kNs / 10;
-
-long long ns_of(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * kNs + t.tv_nsec; }
+// File systems whose changes on the server or in a backing directory never
+// reach an inotify watch on this machine (network and FUSE file systems):
+// their listings are read again at each use.
+bool changes_unseen_by_watches(long long fs_type) {
+    switch (static_cast<unsigned long>(fs_type)) {
+    case 0x65735546UL:  // FUSE (sshfs, bindfs, encfs, ...)
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x01021997UL:  // 9p
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x73757245UL:  // Coda
+    case 0x564CUL:      // NCP
+    case 0x47504653UL:  // GPFS
+    case 0x0BD00BD0UL:  // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Entries the user cannot write: by the permission bits of the class the
 // user falls in. The superuser may write anything, so for it an entry is
@@ -236,12 +254,11 @@ const Listing::Name* Listing::find_host(const std::string& host) const {
 // ever issued there, and the last listing.
 struct DirCache::DirState {
     std::shared_ptr<const Listing> cached;
-    long long mtime_ns = 0, read_ns = 0;  // the directory's time stamp, and when it was read
     std::unordered_map<std::string, std::string> host_to_alias, alias_to_host;
     std::unordered_map<std::string, unsigned> next_n;  // per alias stem
-    // A directory whose listing was read soon after it changed is watched:
-    // while no change but the machine's own was seen since, the listing
-    // holds, whatever its time stamp says.
+    // A listing holds while the directory's watch has seen no change but
+    // the machine's own since it was read; without a watch it is read again
+    // at each use.
     int wd = -1;
     bool stale = false;
     std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
@@ -271,9 +288,7 @@ constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one 
 
 void WatchHub::end_of_run() {
     failed_ = true;
-    // An instance holding no watch is torn down at once: no child for it.
-    if (fd_.ok() && !refs_.empty()) host::watch_close_at_exit(fd_.release());
-    fd_.reset();
+    if (fd_.ok()) host::watch_close_at_exit(fd_.release());
 }
 
 int WatchHub::add(int dirfd, const struct ::stat* known) {
@@ -371,6 +386,15 @@ DirCache::DirState& DirCache::state_of(const struct ::stat& st) {
 bool DirCache::watch(DirState& ds, int dirfd, const struct ::stat* st) {
     if (ds.wd >= 0) return true;
     if (watched_.size() >= kMaxWatches) return false;
+    struct ::stat own;
+    if (!st) {
+        if (host::stat_fd(dirfd, own) < 0) return false;
+        st = &own;
+    }
+    auto remote = remote_.find(static_cast<uint64_t>(st->st_dev));
+    if (remote == remote_.end())
+        remote = remote_.emplace(static_cast<uint64_t>(st->st_dev), changes_unseen_by_watches(host::fs_type(dirfd))).first;
+    if (remote->second) return false;
     const int wd = hub_.add(dirfd, st);
     if (wd < 0) return false;
     if (auto it = watched_.find(wd); it != watched_.end()) {
@@ -432,14 +456,9 @@ void DirCache::removed(int dirfd, const Listing& in, const std::string& host, bo
 void DirCache::before_removal(int dirfd, const Listing& in) {
     DirState* ds = state_of(in);
     if (!ds || ds->wd >= 0 || ds->cached.get() != &in) return;
-    // Not watched: the listing is trusted for its time stamp, read well
-    // after it. With the watch set first, an unchanged stamp now means no
-    // change came between the read and the watch, and the watch sees every
-    // one after.
-    const long long stamp = ds->mtime_ns, read = ds->read_ns;
-    if (!watch(*ds, dirfd)) return;
-    struct ::stat st;
-    if (host::stat_fd(dirfd, st) == 0 && ns_of(st.st_mtim) == stamp && read > stamp + kTrustAfter) ds->stale = false;
+    // Watched from now on, so that the machine's own removals are told
+    // apart from other changes (the listing is read once more first).
+    watch(*ds, dirfd);
 }
 
 void DirCache::added(const Listing& in, const std::string& host, bool moved) {
@@ -447,7 +466,6 @@ void DirCache::added(const Listing& in, const std::string& host, bool moved) {
     if (!ds) return;
     if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
     ds->set_stale();
-    ds->mtime_ns = -1;
 }
 
 std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel,
@@ -466,17 +484,11 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         return failed;
     }
     DirState& ds = *dsp;
-    long long mtime = ns_of(st.st_mtim);
-    // A listing is trusted while the directory's time stamp is unchanged, and
-    // only when it was read well after that time stamp: time stamps are
-    // coarse (the kernel's clock tick; two seconds on FAT), so a change
-    // within the same step would not show in the stamp. A watched directory
-    // is trusted while the watch saw no change but the machine's own.
-    const long long now = host::now_ns();
+    // A listing is trusted only while the directory's watch has seen no
+    // change but the machine's own since it was read: no clock decides.
     // A listing of directories only serves only those who want no more.
     const bool usable = ds.cached && (dirs_only || ds.cached->complete);
-    const bool trusted = ds.cached && ((ds.wd >= 0 && !ds.stale) ||
-                                       (ds.wd < 0 && ds.mtime_ns == mtime && ds.read_ns > mtime + kTrustAfter));
+    const bool trusted = ds.cached && ds.wd >= 0 && !ds.stale;
     if (usable && trusted) return ds.cached;
 
     std::vector<host::DirEntry> raw;
@@ -485,13 +497,12 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         // one is made from the entries read with it, without reading the
         // directory again.
         raw = std::move(ds.entries);
-        mtime = ds.mtime_ns;
     } else {
         // Watched from now on (before the read, so that no change after it
-        // goes unseen), while the machine holds fewer than kMaxWatches: a
-        // listing read soon after a change is trusted then, and every name
-        // of the directory keeps leading where it led (known_child). Beyond
-        // that the time stamp decides.
+        // goes unseen), while the machine holds fewer than kMaxWatches and
+        // the file system's changes reach a watch: the listing is trusted
+        // then, and every name of the directory keeps leading where it led
+        // (known_child). Otherwise it is read again at each use.
         watch(ds, dirfd, &st);
         host::refresh_known_trashes();
         if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
@@ -504,13 +515,10 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
         ds.expected.clear();
         ds.children.clear();
         if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
-            ds.mtime_ns = mtime;
-            ds.read_ns = now;
             if (!ds.cached->complete) ds.entries = std::move(raw);
             return ds.cached;
         }
     }
-    const long long read_at = trusted ? ds.read_ns : now;
 
     auto l = std::make_shared<Listing>();
     l->dev = static_cast<uint64_t>(st.st_dev);
@@ -520,8 +528,6 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
             d->dev = l->dev;
             d->ino = l->ino;
             ds.cached = d;
-            ds.mtime_ns = mtime;
-            ds.read_ns = read_at;
             if (!d->complete) ds.entries = std::move(raw);  // for a complete listing, should one be asked for
             return d;
         }
@@ -608,8 +614,6 @@ std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const st
     std::sort(l->dos_order.begin(), l->dos_order.end(),
               [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
     ds.cached = l;
-    ds.mtime_ns = mtime;
-    ds.read_ns = read_at;
     return l;
 }
 

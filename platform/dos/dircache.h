@@ -182,6 +182,7 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
     WatchHub& hub_;
     std::map<int, DirState*> watched_;  // watch number -> directory
+    std::map<uint64_t, bool> remote_;   // device -> its changes never reach a watch
 };
 
 // What the entry `host` of the directory `dirfd` (at `rel` beneath

@@ -188,7 +188,8 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
             return neg_errno();
         }
         if (n == 0) return 0;
-        out.reserve(out.size() + static_cast<std::size_t>(n) / 24);  // short names take 24 bytes or more
+        // The vector grows by doubling (push_back), so a directory of any size
+        // is read in time proportional to its entries.
         for (long at = 0; at < n;) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;
@@ -518,17 +519,11 @@ int watch_add(int watchfd, int dirfd) {
 }
 
 void watch_close_at_exit(int watchfd) {
-    if (watchfd < 0) return;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only system calls here: the parent may have had threads.
-        if (watchfd > 0) ::close_range(0, static_cast<unsigned>(watchfd) - 1, 0);
-        ::close_range(static_cast<unsigned>(watchfd) + 1, ~0U, 0);
-        ::close(watchfd);
-        ::_exit(0);
-    }
-    // The child is left to whoever adopts it: the program ends next.
-    ::close(watchfd);
+    // Closed here, by the process itself: no process outlives the program.
+    // The kernel's teardown of an instance that held watches waits out a
+    // grace period of its own (a fraction of a millisecond, up to some 20 ms
+    // on a busy system), which the exit then takes.
+    if (watchfd >= 0) ::close(watchfd);
 }
 
 int watch_remove(int watchfd, int wd) {

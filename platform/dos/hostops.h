@@ -171,12 +171,11 @@ struct WatchEvent {
     std::string name;   // the entry, "" for events of the directory itself
 };
 int watch_remove(int watchfd, int wd);
-// Closes an inotify instance at the end of the run. The kernel tears one
-// down only after a grace period of its own, which the process dropping the
-// last reference waits out (from a fraction of a millisecond to 20 ms on a
-// busy system, more with many watches); a short-lived child that holds
-// nothing else takes that last reference, so the program's exit does not
-// wait. Without a child the instance is closed here.
+// Closes the inotify instance at the end of the run, in place: the kernel
+// tears an instance down only after a grace period of its own, which the
+// process dropping the last reference waits out (from a fraction of a
+// millisecond to some 20 ms on a busy system); that is taken rather than
+// leave a process behind the program.
 void watch_close_at_exit(int watchfd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);

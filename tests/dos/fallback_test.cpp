@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -268,6 +269,37 @@ TEST(LostConnection, ReadsAsDriveNotReady) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(static_cast<int>(k.got), static_cast<int>(Err::NotReady));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Changes made on a FUSE file system's far side (its backing directory
+// here; the server of sshfs or NFS alike) never reach a watch on this
+// machine: such a listing is read again at each use, so they show at once.
+TEST(FarSideChanges, ShowAtTheNextUseOnAFuseMount) {
+    Tree t;
+    Fuse bind(t, Fuse::bindfs);
+    if (!bind.mounted()) GTEST_SKIP() << "not run: " << bind.why();
+    std::ofstream(t.path("src/A.TXT")) << "a";
+    Config cfg;
+    cfg.drives[2] = bind.path();
+    cfg.start_dir = bind.path();
+    Machine m(cfg);
+    auto names = [&](const std::string& pattern) {
+        std::set<std::string> out;
+        uint8_t dta[64] = {};
+        for (Err r = m.find_first(pattern, 0x16, dta); r == Err::None; r = m.find_next(dta))
+            out.insert(reinterpret_cast<char*>(dta + kDtaName));
+        return out;
+    };
+    EXPECT_EQ(names("C:\\*.*"), (std::set<std::string>{"A.TXT"}));
+    fs::create_directory(t.path("src/NEWDIR"));
+    std::ofstream(t.path("src/B.TXT")) << "b";
+    fs::remove(t.path("src/A.TXT"));
+    EXPECT_EQ(names("C:\\*.*"), (std::set<std::string>{"B.TXT", "NEWDIR"}));
+    EXPECT_EQ(m.chdir("C:\\NEWDIR"), Err::None);
 }
 
 }  // namespace

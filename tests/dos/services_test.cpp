@@ -407,14 +407,11 @@ TEST(Find, SeesTheHostAsItIsNow) {
     ASSERT_TRUE(made.ok());
     m->close(made.value);
 
-    // File systems with coarse time stamps (two seconds on FAT) can leave a
-    // directory's stamp as it was across a change: a listing read less than
-    // that after its stamp is looked at again.
+    // A change shows whatever the directory's time stamp says: one put back
+    // as it was (as coarse time stamps, two seconds on FAT, leave it across
+    // a change) and one just now alike. No clock decides what is listed.
     t.dir("c/COARSE");
-    struct timeval tv;
-    ::gettimeofday(&tv, nullptr);
-    long long us = tv.tv_sec * 1000000LL + tv.tv_usec - 1200000;  // 1.2 seconds ago
-    struct timeval stamp[2] = {{us / 1000000, us % 1000000}, {us / 1000000, us % 1000000}};
+    struct timeval stamp[2] = {{1700000000, 0}, {1700000000, 0}};
     ::utimes(t.path("c/COARSE").c_str(), stamp);
     EXPECT_EQ(find_all(*m, "\\COARSE\\*.*", 0).size(), 0u);
     t.file("c/COARSE/NEW.TXT");
