@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -372,8 +373,22 @@ std::string write_script(const dostest::Tree& t) {
 
 // Start-up and ESC on a tree of `dirs` directories of `files` files each,
 // against the walk of its directories in this process and `find -type d`.
-void start_up(const char* what, int dirs, int files) {
+// Whether the temporary directory has room for `files` more files (inodes
+// and blocks), said when it has not.
+bool room_for(const char* what, long long files) {
+    struct ::statvfs sv;
+    const std::string tmp = std::filesystem::temp_directory_path();
+    if (::statvfs(tmp.c_str(), &sv) != 0) return true;
+    const bool inodes = sv.f_files == 0 || static_cast<long long>(sv.f_favail) > files + 1000;
+    const bool blocks = static_cast<long double>(sv.f_bavail) * sv.f_frsize > files * 4096.0L;
+    if (inodes && blocks) return true;
+    std::printf("%-46s   not run: %s has no room for %lld files\n", what, tmp.c_str(), files);
+    return false;
+}
+
+void start_up(const char* what, int dirs, int files, const char* target = "<= 2x") {
     if (!wanted(what)) return;
+    if (!room_for(what, static_cast<long long>(dirs) * files)) return;
     dostest::Tree t;
     const std::string script = write_script(t);
     const std::string root = t.path("c");
@@ -383,7 +398,7 @@ void start_up(const char* what, int dirs, int files) {
                                 return spawn({"/usr/bin/find", root, "-type", "d"}, root, {}).ms;
                             }});
     row(what, ms(m[0]), "walk of directories (in-process)", ms(m[1]), m[0] / m[1], "");
-    row("", "", "find ROOT -type d (process)", ms(m[2]), m[0] / m[2], "<= 2x");
+    row("", "", "find ROOT -type d (process)", ms(m[2]), m[0] / m[2], target);
 }
 
 void empty_drive() {
@@ -400,12 +415,28 @@ void empty_drive() {
 // A child's peak RSS counts this process's pages until it has replaced
 // them, so both processes are started and measured by the small peak
 // program, which writes the figure to a file.
-void peak_rss(const char* what, int files) {
+// Files of long names (each gets a generated 8.3 name), 0 to count-1.
+void make_long_named_files(const std::string& dir, int count) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "a document with a long name, number %06d.text", i);
+        const int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// Peak RSS of the headless start-up and ESC; against find's on the same
+// tree when `against_find`, else against /bin/true's with `target`.
+void peak_rss(const char* what, int files, bool long_names = false, bool against_find = false,
+              const char* target = "<= 12 MB") {
     if (!wanted(what)) return;
+    if (!room_for(what, files)) return;
     dostest::Tree t;
     const std::string script = write_script(t);
     const std::string root = t.path("c");
-    make_files(root, files);
+    if (long_names) make_long_named_files(root, files);
+    else make_files(root, files);
     const std::string out = t.path("peak");
     auto peak_mb = [&] {
         std::FILE* f = std::fopen(out.c_str(), "r");
@@ -416,9 +447,15 @@ void peak_rss(const char* what, int files) {
     };
     program_run(root, script, {PEAK_BINARY, out});
     const double rss = peak_mb();
+    if (against_find) {
+        spawn({PEAK_BINARY, out, "/usr/bin/find", root, "-type", "d"}, root, {});
+        const double base = peak_mb();
+        row(what, mb(rss), "find ROOT -type d (process)", mb(base), rss / base, target);
+        return;
+    }
     spawn({PEAK_BINARY, out, "/bin/true"}, root, {});
     const double base = peak_mb();
-    row(what, mb(rss), "/bin/true (process)", mb(base), rss / base, "<= 12 MB");
+    row(what, mb(rss), "/bin/true (process)", mb(base), rss / base, target);
 }
 
 void listing() {
@@ -773,6 +810,9 @@ int main(int argc, char** argv) {
     start_up("start-up and ESC, 191 dirs x 200 files", 191, 200);
     start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
     start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
+    start_up("start-up and ESC, 191 dirs without files", 191, 0, "<= 1.5x");
+    start_up("start-up and ESC, one dir of 200,000 files", 1, 200000, "<= 1.3x");
+    start_up("start-up and ESC, one dir of 1,000,000 files", 1, 1000000, "<= 1.5x");
     listing();
     erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
           "<= 2x");
@@ -786,6 +826,8 @@ int main(int argc, char** argv) {
     empty_drive();
     peak_rss("peak RSS, headless, empty drive", 0);
     peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
+    peak_rss("peak RSS, headless, 50,000 long names in the root", 50000, true);
+    peak_rss("peak RSS, headless, 1,000,000 files in the root", 1000000, false, true, "<= 1.25x");
     terminal_first_screen();
     terminal_down();
     return 0;

@@ -288,7 +288,14 @@ constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one 
 
 void WatchHub::end_of_run() {
     failed_ = true;
-    if (fd_.ok()) host::watch_close_at_exit(fd_.release());
+    if (!fd_.ok()) return;
+    // Each watch removed first: the kernel then frees them one by one at
+    // once, where the close of an instance still holding them waits out a
+    // grace period of its own (some 15 ms here).
+    for (const auto& [wd, use] : refs_) host::watch_remove(fd_.get(), wd);
+    refs_.clear();
+    by_dir_.clear();
+    host::watch_close_at_exit(fd_.release());
 }
 
 int WatchHub::add(int dirfd, const struct ::stat* known) {

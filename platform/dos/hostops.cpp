@@ -520,9 +520,9 @@ int watch_add(int watchfd, int dirfd) {
 
 void watch_close_at_exit(int watchfd) {
     // Closed here, by the process itself: no process outlives the program.
-    // The kernel's teardown of an instance that held watches waits out a
-    // grace period of its own (a fraction of a millisecond, up to some 20 ms
-    // on a busy system), which the exit then takes.
+    // The caller removes the watches first; the teardown of an instance that
+    // still holds some waits out a grace period of the kernel's (up to some
+    // 20 ms on a busy system), which the exit would then take.
     if (watchfd >= 0) ::close(watchfd);
 }
 

@@ -171,11 +171,12 @@ struct WatchEvent {
     std::string name;   // the entry, "" for events of the directory itself
 };
 int watch_remove(int watchfd, int wd);
-// Closes the inotify instance at the end of the run, in place: the kernel
-// tears an instance down only after a grace period of its own, which the
-// process dropping the last reference waits out (from a fraction of a
-// millisecond to some 20 ms on a busy system); that is taken rather than
-// leave a process behind the program.
+// Closes the inotify instance at the end of the run, in place (no process
+// outlives the program). The kernel tears an instance that still holds
+// watches down only after a grace period of its own, which the process
+// dropping the last reference waits out (up to some 20 ms on a busy
+// system): the watches are removed first (watch_remove), which frees them
+// at once in the usual case.
 void watch_close_at_exit(int watchfd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);
