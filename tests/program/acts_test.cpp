@@ -3,6 +3,7 @@
 // the files, and prompts and lists that leave nothing stale behind. Each
 // scenario checks the screen and the files on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -399,15 +400,25 @@ TEST(Acts, ADirectoryTheUserCannotWriteIsListedAndRefusesChanges) {
     p.tree().dir("run");
     if (::geteuid() == 0) {
         // The superuser may write anything: the program runs as nobody, in
-        // a tree that is theirs.
+        // a tree that is theirs, from a copy of its own there (the build
+        // tree may lie below a directory nobody cannot enter: /root, a
+        // home of mode 0700, a clone in a private temporary directory).
         const uid_t nobody = 65534;
         std::error_code ec;
+        const std::string copy = p.tree().path("run/dirassist");
+        fs::copy_file(DIRASSIST_BINARY, copy, fs::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        ::chmod(copy.c_str(), 0755);
         ::chown(p.tree().path().c_str(), nobody, nobody);
         for (auto it = fs::recursive_directory_iterator(p.tree().path(), ec);
              !ec && it != fs::end(it); it.increment(ec))
             ::lchown(it->path().c_str(), nobody, nobody);
-        if (::access(DIRASSIST_BINARY, X_OK) != 0)
-            GTEST_SKIP() << "the program cannot be run as another user here";
+        for (fs::path up = fs::path(p.tree().path()).parent_path(); up != up.root_path(); up = up.parent_path()) {
+            struct ::stat st;
+            if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
+                GTEST_SKIP() << "not run: nobody cannot enter " << up << ", where the test's tree lies";
+        }
+        p.binary(copy);
         p.as_user(nobody, nobody);
     }
     p.tree().chmod("c/SHARED", 0555);

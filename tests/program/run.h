@@ -64,6 +64,12 @@ public:
         return *this;
     }
 
+    // Runs this copy of the program instead of the built one (for a user
+    // who cannot reach the build tree).
+    Program& binary(std::string path) {
+        binary_ = std::move(path);
+        return *this;
+    }
     // Runs the program under a wrapper command (strace, say): its words
     // come before the program's path.
     Program& wrapped_in(std::vector<std::string> words) {
@@ -82,7 +88,7 @@ public:
         std::optional<support::User> user;
         if (uid_ != static_cast<uid_t>(-1)) user = support::User{uid_, gid_};
         std::vector<std::string> argv = wrapper_;
-        argv.push_back(DIRASSIST_BINARY);
+        argv.push_back(binary_.empty() ? std::string(DIRASSIST_BINARY) : binary_);
         const support::Result got = support::run(argv, env, tree_.path(start), user);
         Outcome r;
         r.status = got.status;
@@ -96,6 +102,7 @@ private:
     dostest::Tree tree_;
     std::map<std::string, std::string> env_;
     std::vector<std::string> wrapper_;
+    std::string binary_;
     uid_t uid_ = static_cast<uid_t>(-1);
     gid_t gid_ = static_cast<gid_t>(-1);
 };
