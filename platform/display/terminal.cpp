@@ -513,15 +513,17 @@ int Terminal::view_top(int view_rows) const {
 // operation 8), once per size; terminals that cannot just ignore it. When
 // it grows, it is set back at every way out.
 void Terminal::ask_to_grow(int need_cols, int need_rows) {
-    if (asked_cols_ == need_cols && asked_rows_ == need_rows) return;
-    asked_cols_ = need_cols;
-    asked_rows_ = need_rows;
+    // Never smaller than it is in either direction.
+    const int cols = std::max(COLS, need_cols), rows = std::max(LINES, need_rows);
+    if (asked_cols_ == cols && asked_rows_ == rows) return;
+    asked_cols_ = cols;
+    asked_rows_ = rows;
     if (!grown.on) {
         grown.from_cols = COLS;
         grown.from_rows = LINES;
     }
     char req[32];
-    std::snprintf(req, sizeof req, "\033[8;%d;%dt", need_rows, need_cols);
+    std::snprintf(req, sizeof req, "\033[8;%d;%dt", rows, cols);
     write_all(req);
 }
 

@@ -183,16 +183,22 @@ TEST_F(TerminalDisplay, TooSmallTerminalAsksForMoreAndRedrawsWhenResized) {
 // it has, it is set back on the way out; not when the user has sized it
 // otherwise meanwhile. Bracketed paste is on while the screen is shown.
 TEST(TerminalSize, SmallTerminalIsAskedToGrowAndSetBackOnTheWayOut) {
-    for (bool user_resizes : {false, true}) {
-        SCOPED_TRACE(user_resizes ? "sized otherwise by the user" : "left as it grew");
+    const struct {
+        int cols;
+        bool user_resizes;
+    } cases[] = {{80, false}, {80, true}, {120, false}};  // a wider one keeps its width
+    for (const auto& k : cases) {
+        const bool user_resizes = k.user_resizes;
+        const std::string cols = std::to_string(k.cols);
+        SCOPED_TRACE(cols + (user_resizes ? " columns, sized otherwise by the user" : " columns, left as it grew"));
         dostest::Tree tree;
         tree.dir("c/SUB1");
         tree.dir("home");
-        termtest::PtyRun run(tree.path("c"), tree.path("home"), 80, 24);
-        size_t at = run.wait_output("\x1b[8;30;80t");
+        termtest::PtyRun run(tree.path("c"), tree.path("home"), k.cols, 24);
+        size_t at = run.wait_output("\x1b[8;30;" + cols + "t");
         ASSERT_NE(at, std::string::npos) << run.output();
         EXPECT_NE(run.output().find("\x1b[?2004h"), std::string::npos);
-        run.resize(80, 30);
+        run.resize(k.cols, 30);
         // The whole screen, its last frame row included, once it has grown.
         at = run.wait_output("Enter Function Code or ESC To Terminate", at);
         ASSERT_NE(at, std::string::npos) << run.output();
@@ -200,7 +206,7 @@ TEST(TerminalSize, SmallTerminalIsAskedToGrowAndSetBackOnTheWayOut) {
         run.send("\x1b");
         EXPECT_EQ(run.wait_exit(), 0);
         const std::string after = run.output().substr(at);
-        EXPECT_EQ(after.find("\x1b[8;24;80t") != std::string::npos, !user_resizes) << after;
+        EXPECT_EQ(after.find("\x1b[8;24;" + cols + "t") != std::string::npos, !user_resizes) << after;
         EXPECT_NE(after.find("\x1b[?2004l"), std::string::npos);
     }
 }
