@@ -364,7 +364,7 @@ TEST_F(RealWindow, FortyTypedCharactersAllReachTheProgram) {
 // Physical keys as X key codes (the evdev key codes setxkbmap's rules give),
 // named by their place on a US keyboard.
 namespace place {
-constexpr unsigned tilde = 49, n1 = 10, n2 = 11, n8 = 17, minus = 20, Q = 24, W = 25, E = 26, A = 38,
+constexpr unsigned tilde = 49, n1 = 10, n2 = 11, n8 = 17, minus = 20, equals = 21, Q = 24, W = 25, E = 26, A = 38,
                    D = 40, H = 43, V = 55, M = 58, slash = 61, backslash = 51, iso_less = 94,
                    enter = 36, lshift = 50, lctrl = 37, lalt = 64, ralt = 108, num_lock = 77,
                    kp7 = 79, kp8 = 80, kp9 = 81, kp4 = 83, kp5 = 84, kp6 = 85, kp1 = 87, kp2 = 88,
@@ -406,8 +406,9 @@ protected:
     }
     // What the program reads (getch) after the keys were pressed, up to the
     // Enter pressed after them (so that no keystroke at all is seen too).
-    std::vector<int> codes_of(std::initializer_list<unsigned> chord) {
+    std::vector<int> codes_of(std::initializer_list<unsigned> chord, std::initializer_list<unsigned> then = {}) {
         keyboard->chord(chord);
+        if (then.size() != 0) keyboard->chord(then);
         keyboard->chord({place::enter});
         std::vector<int> got;
         for (int i = 0; i < 500; ++i) {
@@ -461,6 +462,7 @@ TEST_F(Layouts, KeysTypeWhatTheLayoutSaysAsHeadless) {
         bool num_lock;
         std::initializer_list<unsigned> keys;
         const char* script;  // the same headless; nullptr: no keystroke
+        std::initializer_list<unsigned> then = {};  // keys pressed after those
     } cases[] = {
         {"us", false, {lalt, D}, "key ALT-D"},
         {"us", false, {ralt, D}, "key ALT-D"},  // no AltGr on us: the right Alt is an Alt
@@ -475,6 +477,8 @@ TEST_F(Layouts, KeysTypeWhatTheLayoutSaysAsHeadless) {
         {"de", false, {ralt, iso_less}, "type |"},
         {"de", false, {lalt, D}, "key ALT-D"},
         {"de", false, {ralt, E}, nullptr},          // €
+        {"de", false, {equals}, "type \xC3\xA9", {E}},  // dead ´, then e: é
+        {"de", false, {tilde}, "type \xC3\xAA", {E}},   // dead ^, then e: ê
         {"fr", false, {ralt, E}, nullptr},          // €
         {"fr", false, {ralt, n8}, "type \\"},
         {"fr", false, {n1}, "type &"},
@@ -528,11 +532,13 @@ TEST_F(Layouts, KeysTypeWhatTheLayoutSaysAsHeadless) {
     for (const auto& c : cases) {
         std::string keys;
         for (unsigned k : c.keys) keys += " " + std::to_string(k);
+        if (c.then.size() != 0) keys += " then";
+        for (unsigned k : c.then) keys += " " + std::to_string(k);
         SCOPED_TRACE(std::string(c.layout) + (c.num_lock ? ", NumLock on," : "") + " keys" + keys);
         ASSERT_TRUE(set_layout(c.layout)) << "setxkbmap refused the layout";
         set_num_lock(c.num_lock);
         const std::vector<int> want = headless(c.script);
-        const std::vector<int> got = codes_of(c.keys);
+        const std::vector<int> got = codes_of(c.keys, c.then);
         EXPECT_EQ(got, want) << "got" << hex(got) << ", headless" << hex(want);
     }
 }
