@@ -23,6 +23,7 @@ namespace {
     X(SDL_CreateRGBSurfaceWithFormatFrom) \
     X(SDL_CreateWindow) \
     X(SDL_DestroyWindow) \
+    X(SDL_EventState) \
     X(SDL_FillRect) \
     X(SDL_FlushEvent) \
     X(SDL_FreeCursor) \
@@ -67,6 +68,7 @@ PC_LIBRARY_TABLE(SdlFunctions, sdl, "SDL", "libSDL2-2.0.so.0", DIRASSIST_SDL_FUN
 #define SDL_CreateRGBSurfaceWithFormatFrom ::pc::display::sdl().SDL_CreateRGBSurfaceWithFormatFrom
 #define SDL_CreateWindow ::pc::display::sdl().SDL_CreateWindow
 #define SDL_DestroyWindow ::pc::display::sdl().SDL_DestroyWindow
+#define SDL_EventState ::pc::display::sdl().SDL_EventState
 #define SDL_FillRect ::pc::display::sdl().SDL_FillRect
 #define SDL_FlushEvent ::pc::display::sdl().SDL_FlushEvent
 #define SDL_FreeCursor ::pc::display::sdl().SDL_FreeCursor
@@ -291,6 +293,10 @@ std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
     }
     SDL_SetWindowMinimumSize(w->window_, 320, 240);
     SDL_StartTextInput();
+    // The server's own events come too: only they tell a right Alt that
+    // is the layout's AltGr from one that is an Alt (SDL reports both as
+    // the right Alt).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     w->pointer_changed();
     w->present();
     return w;
@@ -358,16 +364,28 @@ bool Window::handle(const SDL_Event& e) {
             break;
         }
         return false;
+    case SDL_SYSWMEVENT:
+        // Each comes just before the events SDL makes of it: a key press's
+        // before its key-down.
+        host_alt_ = input::x11_alt_held(e);
+        return false;
     case SDL_KEYDOWN: {
         const SDL_Keycode sym = e.key.keysym.sym;
         const uint16_t mod = e.key.keysym.mod;
+        const std::optional<bool> host_alt = host_alt_;
+        host_alt_.reset();
         if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
             // Alt+Enter belongs to the window: full screen on and off.
             if (!e.key.repeat) toggle_full_screen();
             swallow_text_ = false;
             return false;
         }
-        const auto k = input::key_from_sdl(sym, mod);
+        input::HostKey hk;
+        hk.sym = sym;
+        hk.mod = mod;
+        hk.scancode = e.key.keysym.scancode;
+        hk.altgr = host_alt.has_value() && !*host_alt;
+        const auto k = input::key_from_sdl(hk);
         swallow_text_ = k && (mod & (KMOD_ALT | KMOD_CTRL));
         if (k) input::host_type(*k);
         return k.has_value();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ private:
     bool dirty_ = true;
     bool redraw_all_ = true;           // the window lost its contents (exposed, resized)
     bool swallow_text_ = false;        // the key just handled also comes as text
+    std::optional<bool> host_alt_;     // whether X saw an Alt held at the key press just reported
     uint32_t last_present_ = 0;
     uint64_t presents_ = 0, full_presents_ = 0;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/script.h"
 #include "display/window.h"
 #include "hooks.h"
 #include "input/input.h"
@@ -356,6 +357,190 @@ TEST_F(RealWindow, FortyTypedCharactersAllReachTheProgram) {
         }
     }
     EXPECT_EQ(got, typed);
+}
+
+// ---- Keyboard layouts: real key presses under real layouts -------------------------
+
+// Physical keys as X key codes (the evdev key codes setxkbmap's rules give),
+// named by their place on a US keyboard.
+namespace place {
+constexpr unsigned tilde = 49, n1 = 10, n2 = 11, n8 = 17, minus = 20, equals = 21, Q = 24, W = 25, E = 26, A = 38,
+                   D = 40, H = 43, V = 55, M = 58, slash = 61, backslash = 51, iso_less = 94,
+                   enter = 36, lshift = 50, lctrl = 37, lalt = 64, ralt = 108, num_lock = 77,
+                   kp7 = 79, kp8 = 80, kp9 = 81, kp4 = 83, kp5 = 84, kp6 = 85, kp1 = 87, kp2 = 88,
+                   kp3 = 89, kp0 = 90, kp_dot = 91;
+}  // namespace place
+
+class Layouts : public RealWindow {
+protected:
+    void SetUp() override {
+        RealWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (std::system("setxkbmap -version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setxkbmap is not installed (x11-xkb-utils, xkb-data)";
+        std::string error;
+        keyboard = testsupport::XKeyboard::open(&error);
+        if (!keyboard) GTEST_SKIP() << "no XTest key presses: " << error;
+        host_pointer_to(w / 2, h / 2);
+    }
+    void TearDown() override {
+        if (keyboard) {
+            set_layout("us");  // for the tests after this one
+            set_num_lock(false);
+        }
+        RealWindow::TearDown();
+    }
+    // The layout as a user picks it, with no options left from another.
+    bool set_layout(const std::string& layout) {
+        if (layout == layout_) return true;
+        layout_ = layout;
+        return std::system(("setxkbmap -rules evdev -model pc105 -option '' -layout " + layout +
+                            " >/dev/null 2>&1").c_str()) == 0;
+    }
+    // NumLock set with its key, so that the window hears of it as of any key.
+    void set_num_lock(bool on) {
+        if (keyboard->num_lock() == on) return;
+        keyboard->chord({place::num_lock});
+        EXPECT_TRUE(eventually(*win, [&] { return ((SDL_GetModState() & KMOD_NUM) != 0) == on; }))
+            << "the window did not see NumLock " << (on ? "on" : "off");
+    }
+    // What the program reads (getch) after the keys were pressed, up to the
+    // Enter pressed after them (so that no keystroke at all is seen too).
+    std::vector<int> codes_of(std::initializer_list<unsigned> chord, std::initializer_list<unsigned> then = {}) {
+        keyboard->chord(chord);
+        if (then.size() != 0) keyboard->chord(then);
+        keyboard->chord({place::enter});
+        std::vector<int> got;
+        for (int i = 0; i < 500; ++i) {
+            if (!kbhit()) continue;
+            const int c = getch();
+            if (c == 13) return got;
+            got.push_back(c);
+            if (c == 0) got.push_back(getch());
+        }
+        ADD_FAILURE() << "the Enter after the keys never came";
+        return got;
+    }
+    std::unique_ptr<testsupport::XKeyboard> keyboard;
+    std::string layout_;
+};
+
+// What the program reads (getch) of the keystrokes a script line hands it
+// headless.
+std::vector<int> headless(const char* line) {
+    std::vector<int> out;
+    if (!line) return out;
+    const display::ParsedScript p = display::parse_script(std::string(line) + "\n", "/");
+    EXPECT_FALSE(p.error) << line;
+    for (const display::ScriptLine& l : p.lines)
+        for (input::KeyWord k : l.keys) {
+            out.push_back(input::key_char(k));
+            if (input::key_char(k) == 0) out.push_back(input::key_scan(k));
+        }
+    return out;
+}
+
+std::string hex(const std::vector<int>& codes) {
+    std::string out;
+    char b[8];
+    for (int c : codes) {
+        std::snprintf(b, sizeof b, " %02X", c);
+        out += b;
+    }
+    return out.empty() ? " (none)" : out;
+}
+
+// Each layout's keys give what the same keys give headless: a right Alt
+// that is the layout's AltGr types the key's third character; a left Alt,
+// or a right Alt where the layout has no AltGr, makes an Alt keystroke on
+// the layout's letter; a character code page 437 lacks types nothing; the
+// keypad is the grey keys unless NumLock or Shift makes it digits.
+TEST_F(Layouts, KeysTypeWhatTheLayoutSaysAsHeadless) {
+    using namespace place;
+    const struct {
+        const char* layout;
+        bool num_lock;
+        std::initializer_list<unsigned> keys;
+        const char* script;  // the same headless; nullptr: no keystroke
+        std::initializer_list<unsigned> then = {};  // keys pressed after those
+    } cases[] = {
+        {"us", false, {lalt, D}, "key ALT-D"},
+        {"us", false, {ralt, D}, "key ALT-D"},  // no AltGr on us: the right Alt is an Alt
+        {"us", false, {ralt, Q}, "key ALT-Q"},
+        {"us", false, {lctrl, D}, "key CTRL-D"},
+        {"us", false, {backslash}, "type \\"},
+        {"us", false, {lshift, backslash}, "type |"},
+        {"us", false, {lshift, n2}, "type @"},
+        {"de", false, {ralt, Q}, "type @"},
+        {"de", false, {ralt, M}, "type \xC2\xB5"},  // µ
+        {"de", false, {ralt, minus}, "type \\"},
+        {"de", false, {ralt, iso_less}, "type |"},
+        {"de", false, {lalt, D}, "key ALT-D"},
+        {"de", false, {ralt, E}, nullptr},          // €
+        {"de", false, {equals}, "type \xC3\xA9", {E}},  // dead ´, then e: é
+        {"de", false, {tilde}, "type \xC3\xAA", {E}},   // dead ^, then e: ê
+        {"fr", false, {ralt, E}, nullptr},          // €
+        {"fr", false, {ralt, n8}, "type \\"},
+        {"fr", false, {n1}, "type &"},
+        {"fr", false, {lshift, n1}, "type 1"},
+        {"fr", false, {lalt, Q}, "key ALT-A"},      // AZERTY: the letter on the key
+        {"es", false, {ralt, E}, nullptr},          // €
+        {"es", false, {ralt, n2}, "type @"},
+        {"es", false, {ralt, tilde}, "type \\"},
+        {"cz", false, {ralt, Q}, "type \\"},
+        {"cz", false, {ralt, W}, "type |"},
+        {"cz", false, {ralt, V}, "type @"},
+        {"cz", false, {lalt, D}, "key ALT-D"},
+        {"hu", false, {ralt, Q}, "type \\"},
+        {"hu", false, {ralt, W}, "type |"},
+        {"hu", false, {ralt, V}, "type @"},
+        {"hu", false, {lalt, D}, "key ALT-D"},
+        {"pl", false, {ralt, A}, nullptr},          // ą
+        {"pl", false, {ralt, E}, nullptr},          // ę
+        {"pl", false, {lalt, D}, "key ALT-D"},
+        {"ru", false, {D}, nullptr},                // в
+        {"ru", false, {lalt, D}, "key ALT-D"},      // the key with D on it
+        {"ru", false, {ralt, D}, "key ALT-D"},      // no AltGr on ru
+        {"ru", false, {lctrl, D}, "key CTRL-D"},
+        {"ru", false, {backslash}, "type \\"},
+        {"us -variant dvorak", false, {D}, "type e"},
+        {"us -variant dvorak", false, {lalt, H}, "key ALT-D"},
+        {"us -variant dvorak", false, {slash}, "type z"},
+        // The keypad.
+        {"us", false, {kp7}, "key HOME"},
+        {"us", false, {kp8}, "key UP"},
+        {"us", false, {kp9}, "key PGUP"},
+        {"us", false, {kp4}, "key LEFT"},
+        {"us", false, {kp5}, nullptr},
+        {"us", false, {kp6}, "key RIGHT"},
+        {"us", false, {kp1}, "key END"},
+        {"us", false, {kp2}, "key DOWN"},
+        {"us", false, {kp3}, "key PGDN"},
+        {"us", false, {kp0}, "key INS"},
+        {"us", false, {kp_dot}, "key DEL"},
+        {"us", false, {lctrl, kp4}, "key EXT 0x73"},  // Ctrl+Left
+        {"us", false, {lctrl, kp9}, "key EXT 0x84"},  // Ctrl+PgUp
+        {"us", false, {lshift, kp7}, "key HOME"},  // Shift: the same key
+        {"us", true, {kp7}, "type 7"},
+        {"us", true, {kp_dot}, "type ."},
+        {"us", true, {lshift, kp7}, "key HOME"},
+        {"us", true, {lshift, kp3}, "key PGDN"},
+        {"de", true, {kp_dot}, "type ,"},
+        {"de", false, {kp_dot}, "key DEL"},
+        {"cz", false, {kp2}, "key DOWN"},
+    };
+    for (const auto& c : cases) {
+        std::string keys;
+        for (unsigned k : c.keys) keys += " " + std::to_string(k);
+        if (c.then.size() != 0) keys += " then";
+        for (unsigned k : c.then) keys += " " + std::to_string(k);
+        SCOPED_TRACE(std::string(c.layout) + (c.num_lock ? ", NumLock on," : "") + " keys" + keys);
+        ASSERT_TRUE(set_layout(c.layout)) << "setxkbmap refused the layout";
+        set_num_lock(c.num_lock);
+        const std::vector<int> want = headless(c.script);
+        const std::vector<int> got = codes_of(c.keys, c.then);
+        EXPECT_EQ(got, want) << "got" << hex(got) << ", headless" << hex(want);
+    }
 }
 
 TEST_F(RealWindow, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {

@@ -2,6 +2,7 @@
 // pointer moved by one test never crosses another test's window, and the
 // desktop can have any size.
 #pragma once
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -74,5 +76,78 @@ private:
 inline bool xdotool(const std::string& args) {
     return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// Key presses as the keyboard makes them: XTest events of physical keys
+// (X key codes), whatever the layout makes of them. The X libraries are
+// opened at run time, as the program opens SDL.
+class XKeyboard {
+public:
+    // nullptr with *error filled when libX11 or libXtst is missing or the
+    // current DISPLAY does not answer.
+    static std::unique_ptr<XKeyboard> open(std::string* error) {
+        std::unique_ptr<XKeyboard> k(new XKeyboard);
+        k->x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
+        k->xtst_ = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!k->x11_ || !k->xtst_) {
+            *error = "libX11.so.6 or libXtst.so.6 is missing (libx11-6, libxtst6)";
+            return nullptr;
+        }
+        k->open_ = reinterpret_cast<OpenFn>(::dlsym(k->x11_, "XOpenDisplay"));
+        k->close_ = reinterpret_cast<CloseFn>(::dlsym(k->x11_, "XCloseDisplay"));
+        k->sync_ = reinterpret_cast<SyncFn>(::dlsym(k->x11_, "XSync"));
+        k->root_ = reinterpret_cast<RootFn>(::dlsym(k->x11_, "XDefaultRootWindow"));
+        k->query_ = reinterpret_cast<QueryFn>(::dlsym(k->x11_, "XQueryPointer"));
+        k->fake_ = reinterpret_cast<FakeFn>(::dlsym(k->xtst_, "XTestFakeKeyEvent"));
+        if (!k->open_ || !k->close_ || !k->sync_ || !k->root_ || !k->query_ || !k->fake_) {
+            *error = "the X libraries lack XTest";
+            return nullptr;
+        }
+        k->display_ = k->open_(nullptr);
+        if (!k->display_) {
+            *error = "the X server does not answer";
+            return nullptr;
+        }
+        return k;
+    }
+    ~XKeyboard() {
+        if (display_) close_(display_);
+    }
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    // Presses the keys in order, holding each, and lets them go in reverse.
+    void chord(std::initializer_list<unsigned> codes) {
+        for (unsigned c : codes) fake_(display_, c, 1, 0);
+        for (auto i = codes.end(); i != codes.begin();) fake_(display_, *--i, 0, 0);
+        sync_(display_, 0);
+    }
+    // Whether NumLock is on (Mod2, where X keymaps put it).
+    bool num_lock() {
+        unsigned long root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        query_(display_, root_(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return (mask & 0x10) != 0;
+    }
+
+private:
+    XKeyboard() = default;
+    using OpenFn = void* (*)(const char*);
+    using CloseFn = int (*)(void*);
+    using SyncFn = int (*)(void*, int);
+    using RootFn = unsigned long (*)(void*);
+    using QueryFn = int (*)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
+                            unsigned*);
+    using FakeFn = int (*)(void*, unsigned, int, unsigned long);
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    OpenFn open_ = nullptr;
+    CloseFn close_ = nullptr;
+    SyncFn sync_ = nullptr;
+    RootFn root_ = nullptr;
+    QueryFn query_ = nullptr;
+    FakeFn fake_ = nullptr;
+};
 
 }  // namespace testsupport

@@ -29,6 +29,8 @@ struct SdlCase {
     SDL_Keycode sym;
     uint16_t mod;
     std::vector<int> codes;  // empty: the event gives no key (it comes as text)
+    bool altgr = false;      // the layout's right Alt is AltGr
+    SDL_Scancode place = SDL_SCANCODE_UNKNOWN;
 };
 
 TEST(KeyCodes, HostKeyEventsGiveTheBiosCodes) {
@@ -54,7 +56,27 @@ TEST(KeyCodes, HostKeyEventsGiveTheBiosCodes) {
         {SDLK_F10, KMOD_NONE, {0, 0x44}},
         {SDLK_a, KMOD_LALT, {0, 0x1E}},
         {SDLK_d, KMOD_LALT, {0, 0x20}},
+        // A right Alt is an Alt where the layout has no AltGr; AltGr picks
+        // the key's text instead, and a left Alt stays an Alt.
         {SDLK_q, KMOD_RALT, {0, 0x10}},
+        {SDLK_q, KMOD_RALT, {}, true},
+        {SDLK_d, KMOD_LALT, {0, 0x20}, true},
+        {SDLK_q, KMOD_RALT | KMOD_LCTRL, {17}, true},
+        {SDLK_UP, KMOD_RALT, {0, 0x48}, true},
+        // A letter of another script: Alt and Ctrl on the key's place.
+        {0x432, KMOD_LALT, {0, 0x20}, false, SDL_SCANCODE_D},  // в
+        {0x432, KMOD_LCTRL, {4}, false, SDL_SCANCODE_D},
+        {0x432, KMOD_NONE, {}, false, SDL_SCANCODE_D},
+        {SDLK_SEMICOLON, KMOD_LALT, {}, false, SDL_SCANCODE_M},  // AZERTY's M place
+        // The keypad: grey keys, unless NumLock is on and Shift is not held.
+        {SDLK_KP_7, KMOD_NONE, {0, 0x47}},
+        {SDLK_KP_PERIOD, KMOD_NONE, {0, 0x53}},
+        {SDLK_KP_0, KMOD_LSHIFT, {0, 0x52}},
+        {SDLK_KP_7, KMOD_NUM, {}},
+        {SDLK_KP_3, KMOD_NUM | KMOD_LSHIFT, {0, 0x51}},
+        {SDLK_KP_4, KMOD_LCTRL, {0, 0x73}},
+        {SDLK_KP_5, KMOD_NONE, {}},
+        {SDLK_KP_8, KMOD_LALT, {}},
         {SDLK_m, KMOD_LALT, {0, 0x32}},
         {SDLK_a, KMOD_NONE, {}},
         {SDLK_a, KMOD_SHIFT, {}},
@@ -81,7 +103,13 @@ TEST(KeyCodes, HostKeyEventsGiveTheBiosCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         SCOPED_TRACE(c.mod);
-        const auto k = input::key_from_sdl(c.sym, c.mod);
+        SCOPED_TRACE(c.altgr ? "AltGr" : "");
+        input::HostKey host;
+        host.sym = c.sym;
+        host.mod = c.mod;
+        host.scancode = c.place;
+        host.altgr = c.altgr;
+        const auto k = input::key_from_sdl(host);
         if (c.codes.empty()) {
             EXPECT_FALSE(k.has_value());
             continue;
