@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool: makes the desktop icon from a screen shot of the program.
 //   icongen SHOT.png X Y SIDE OUT.png SIZE
 // crops the square of SIDE pixels at (X, Y) out of the shot and scales it to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS Directory Assistance: the program shell. Start-up, the function-code
 // loop with its two re-entry points (loop top and field reset), the chain of
 // location prompts every function starts with, and the way out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetDosPath: walks the whole directory tree of one drive, level by level,
 // and leaves the full paths of its directories in filepath, sorted so that
 // every directory is followed directly by its own subtree, with the sentinel

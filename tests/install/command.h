@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host commands for the install checks, run by the tests' one runner
 // (support/run.h), and the project's version.
 #pragma once

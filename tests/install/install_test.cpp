@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program: cmake --install into a temporary prefix puts every
 // file in place, the desktop entry and the manual page pass their checkers,
 // and the Debian package CPack makes holds the same files, depends on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: what each option prints and the status it ends with,
 // before any display is needed, and DIRECTORY as the place the run starts.
 #include <gtest/gtest.h>

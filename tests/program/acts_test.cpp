@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screen shows is what the program acts on, headless: fields that
 // show what they hold, failures named for what they are, figures that match
 // the files, and prompts and lists that leave nothing stale behind. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory tree scan on real drive trees: order, sentinels, what is left
 // out, the limits of the tables, and the drive and directory afterwards.
 #include <gtest/gtest.h>
