@@ -206,7 +206,7 @@ TEST_F(Scan, PathsLongerThanFiftyCharactersAreLeftOutWithTheirSubtrees) {
     EXPECT_EQ(entry(6), at50 + '\0');
     expect_consistent(s, 'C', "c");
     EXPECT_EQ(scan_dropped, 1);
-    EXPECT_EQ(note, "dirassist: directory list of C: 1 paths longer than 50 characters left out\n");
+    EXPECT_EQ(note, "dirassist: directory list of C: 1 path longer than 50 characters left out\n");
 }
 
 TEST_F(Scan, ALinkLoopEndsAtTheLimits) {
