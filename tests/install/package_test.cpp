@@ -57,6 +57,16 @@ std::string field(const std::string& deb, const std::string& name) {
     return v;
 }
 
+// A sanitizer build's package is not the one shipped: its program is built
+// without Debian's flags and depends on the sanitizers' run-time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#define SKIP_IF_SANITIZED() \
+    if (kSanitized) GTEST_SKIP() << "a sanitizer build's package is not the one shipped: ./dev test checks it"
+
 bool have(const std::string& tool) { return run({"sh", "-c", "command -v \"$0\"", tool}).status == 0; }
 
 std::string gunzip(const std::string& path) { return run({"gzip", "-dc", path}).out; }
@@ -101,6 +111,7 @@ TEST(Package, TheDebHoldsTheInstalledFilesDependsOnWhatTheProgramNeedsAndRunsUnp
 // hardening and stripping notes (the program is built with dpkg-buildflags
 // and its .comment section is left out).
 TEST(Package, LintianFindsNoErrorOrWarning) {
+    SKIP_IF_SANITIZED();
     if (!have("lintian")) GTEST_SKIP() << "lintian is not installed (apt-get install lintian): the package is not linted";
     ASSERT_MADE();
     const auto r = run({"lintian", "-EvI", "--pedantic", "--allow-root", made().deb});
@@ -282,6 +293,7 @@ TEST(Package, DevPackageMakesTheSameDebTwiceFromOneCommit) {
 // with what it depends on and no SDL; with recommendations on, SDL would
 // come too. The program then runs there.
 TEST(Package, ACleanDebian12InstallsItWithoutSdlUnlessRecommendsAreOn) {
+    SKIP_IF_SANITIZED();
     if (::geteuid() != 0) GTEST_SKIP() << "a chroot needs root: the clean Debian 12 install is not tried";
     if (!have("debootstrap")) GTEST_SKIP() << "debootstrap is not installed (apt-get install debootstrap)";
     ASSERT_MADE();
