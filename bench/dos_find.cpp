@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Find-first/next over a directory of 5000 files, with a get-attributes call
 // per name found, as the file search does; the same in a directory changed a
 // moment ago; and the removal of 299 files from such a directory, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file functions on a full file list: the search of a directory of 299
 // files (find, ordered insertion, the first page), the listing lines with
 // their dates, and the removal of all 299 with the list redrawn after each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory tree scan of a whole drive: a tree of exactly 191 directories
 // (a full list), and two trees of about 5,000, where the scan stops once the
 // list is full and should cost about as much as the full list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a full 80 x 30 screen of framed text back, and drawing it.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour configuration file reader on any 512 bytes (shorter files end
 // the program by design): the mode and the 16 colours are read from their
 // fixed positions, converted, and handed to the adapter.

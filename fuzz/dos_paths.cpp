@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS path calls (chdir, find, open, create, mkdir, rename, unlink,
 // rmdir, attributes, read, write) in any order and with any paths, on a
 // drive full of links leading out: `..` links, absolute and relative links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8.3 name rules on any bytes: cutting a typed component, validity, the
 // 11-character form and its matching, generated short names. Besides not
 // crashing, what comes out must keep the rules it promises.

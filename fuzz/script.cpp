@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless display's script parser on any text: it parses or reports
 // the first bad line, never crashes, and what it accepts is in range.
 #include <cstddef>

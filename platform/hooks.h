@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seams between the parts of the emulated PC. Each function is defined by
 // exactly one part (named above it); the others call it. The program never
 // includes this header: it uses the public headers under include/pc/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/regs.h"
 #include "hooks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared libraries loaded when a part first needs them, not when the program
 // starts: SDL when the window opens, ncurses when the terminal display is
 // chosen, libpng when the first screen shot is written. A run that needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host environment asks of the emulated PC, read once when the
 // machine boots and handed to each part as it is brought up. The DOS
 // program's own environment is another thing: its getenv() (COMSPEC and

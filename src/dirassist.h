@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's shared header: the process-wide globals with their
 // capacities, and the operations of the function library under func/.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process-wide globals of the program (declared in dirassist.h).
 #include "dirassist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS Directory Assistance: the program shell. Start-up, the function-code
 // loop with its two re-entry points (loop top and field reset), the chain of
 // location prompts every function starts with, and the way out.
@@ -5,6 +6,7 @@
 // The loop is a small state machine: each step returns the step that comes
 // next, so the re-entry points the functions come back to are plain values.
 #include <getopt.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -863,6 +865,26 @@ const char usage_text[] =
     "$XDG_CONFIG_HOME/dirassist/qvcfig.cfg (default ~/.config/dirassist/).\n"
     "More in dirassist(1).\n";
 
+const char version_text[] =
+    "dirassist " DIRASSIST_VERSION "\n"
+    "Copyright (c) 2026-2027 The dirassist developers\n"
+    "License: MIT <https://spdx.org/licenses/MIT.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// Writes the help or the version and ends the run; a write that fails (a
+// full device, a closed pipe) says so on standard error and ends with
+// status 1.
+[[noreturn]] void print_and_exit(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int err = errno;
+        std::fprintf(stderr, "dirassist: write error: %s\n", std::strerror(err));
+        std::_Exit(1);
+    }
+    std::exit(0);
+}
+
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "dirassist: %s\nTry 'dirassist --help' for more information.\n",
                  message.c_str());
@@ -887,12 +909,8 @@ void read_command_line(int argc, char** argv) {
         const int c = getopt_long(argc, argv, ":hVs:d:", long_options, nullptr);
         if (c == -1) break;
         switch (c) {
-            case 'h':
-                std::fputs(usage_text, stdout);
-                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
-            case 'V':
-                std::fputs("dirassist " DIRASSIST_VERSION "\n", stdout);
-                std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            case 'h': print_and_exit(usage_text);
+            case 'V': print_and_exit(version_text);
             case 's': {
                 if (!*optarg) usage_error("--script needs a file name");
                 std::string file = optarg;
@@ -904,7 +922,8 @@ void read_command_line(int argc, char** argv) {
                 break;
             }
             case 'd':
-                if (std::strcmp(optarg, "window") != 0 && std::strcmp(optarg, "terminal") != 0)
+                // Any case, as DIRASSIST_DISPLAY takes it.
+                if (::strcasecmp(optarg, "window") != 0 && ::strcasecmp(optarg, "terminal") != 0)
                     usage_error(std::string("--display takes window or terminal, not '") + optarg + "'");
                 ::setenv("DIRASSIST_DISPLAY", optarg, 1);
                 break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool: writes the adapter's code page 437 glyph tables (8 x 16,
 // 8 x 14 and 8 x 8) as a C++ source, taking each glyph from the Unicode
 // tables of the console fonts installed on the build machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* peak FILE PROGRAM [ARGS...]: runs PROGRAM, waits for it and writes its peak
  * resident set in kB to FILE; exits with its status. A child's peak counts
  * the pages of the process it was forked from until it replaces them, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, listing, erase and memory figures of the program, each printed as
 // a ratio against its floor: the same work done with the system calls that
 // find, stat, rm and a trash move make, measured in the same run on the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window costs, under an X server (e.g. xvfb-run -a -s "-screen 0
 // 1920x1080x24" build/window_bench): CPU for 1,000 pointer motions sent
 // through XTest (xdotool) while the program waits for the mouse, the time to

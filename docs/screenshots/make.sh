@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the README's screenshots again. The program runs headless from
 # screenshots.script on a small sample tree (drive C:) and takes them with its
 # own `shot` command; they land next to this file.

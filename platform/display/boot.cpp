@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bringing the machine up and down: the settings read once, each part
 // installed from them (the keyboard and mouse, the adapter, the display the
 // run is shown on, the DOS machine), and the one way out of the process.

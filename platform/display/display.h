@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the emulated screen is shown and where input comes from: the SDL
 // window or the headless script display. The program never knows which.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/headless.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless display: no window; the program is fed from a script, and the
 // script's dumps and checks read the adapter's framebuffer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/script.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script language of the headless display: each line is an input the
 // program is handed at one of its waits, or an output (a dump of the screen,
 // a check of what it shows) taken at that moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/sdl_keys.h"
 
 #include <SDL_syswm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host key events (SDL) as BIOS keystrokes.
 #pragma once
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal display: the emulated screen shown cell for cell in the
 // terminal the program runs in (through ncurses), with the terminal's keys
 // and mouse reports as the PC's keyboard and mouse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/terminal_cells.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one terminal cell shows of one text cell of the emulated screen: the
 // character read back from its pixels, in the colours read from them, and the
 // frame lines that pass through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 window: shows the adapter's framebuffer at 4:3 with the blinking
 // text cursor drawn over it and the mouse pointer as the host's pointer
 // shape, and turns the host's key and mouse events into keystrokes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drives: which host directory each drive letter stands for, whether
 // delete uses the trash, where the user's settings live, and the drive and
 // directory the program starts in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing and name cache: what a host directory shows as to DOS. Each
 // directory (by device and inode) keeps, for the whole run, the generated
 // NAME~N.EXT names ever issued in it and its last listing, so that a host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS error codes as int 21h reports them in AX with the carry flag set, and
 // the two conversions every service uses: host errno -> DOS error, and DOS
 // error -> the C library's error number (with its message text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // int 21h, int 13h and the drive readiness seam, on top of the DOS machine.
 #include <cstring>
 #include <memory>

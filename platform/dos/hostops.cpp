@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dos/hostops.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every host system call of the DOS layer goes through here, so that the
 // confinement of lookups to a drive's directory is decided in one place.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS machine: drives mapped to host directories, the current drive and
 // the current directory of each drive, the handle table, the disk transfer
 // area and find state, and the services int 21h offers on top of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file names: 8.3 validity, the cutting of a typed component to 8.3, the
 // 11-character blank-padded form find-first matches with, and the generated
 // NAME~N.EXT short names of host names that are not valid DOS names.

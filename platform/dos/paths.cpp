@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path resolution of the machine: Machine::resolve and what is built on it.
 #include "dos/paths.h"
 

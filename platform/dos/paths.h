@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path resolution: a DOS path ("C:\WORK\FILE.TXT", relative to the current
 // directory of its drive, cut to 8.3 as DOS cuts it) found in the drive's
 // listings and opened beneath the drive's root descriptor.

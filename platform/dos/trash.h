@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Erased files go to the desktop's trash: the home trash for files on the
 // home file system, the volume's .Trash-<uid> for files on other volumes,
 // each with its .trashinfo record (original path, deletion date), so the

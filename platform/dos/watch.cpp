@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory list's watch: the directories of the list are watched with
 // inotify, so that the program learns at its next loop top, without reading
 // the host itself, that a directory was made, removed or renamed there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard and the mouse of the emulated PC: the BIOS type-ahead buffer,
 // the mouse driver's state, and the entry points through which a display
 // hands over what the user (or a script) does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystrokes as the BIOS keyboard buffer holds them, and the translations
 // from host text and host key events into them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/terminal_keys.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes a terminal sends, decoded into keystrokes, mouse reports and
 // pasted text.
 //

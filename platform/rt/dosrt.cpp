@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's DOS services, each on top of int 21h.
 #include <cstdio>
 #include <cstdlib>

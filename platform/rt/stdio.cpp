@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's standard output and error streams: the DOS console (handles
 // 1 and 2), written through int 21h.
 #include <cstdarg>

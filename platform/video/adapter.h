@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated VGA-class graphics adapter with its video BIOS and the state
 // the graphics library keeps on top of it.
 //

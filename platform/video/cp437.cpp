@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp437.h"
 
 namespace pc::video {

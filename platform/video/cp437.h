@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: the character set of the adapter's font, as Unicode.
 #pragma once
 #include <cstdint>

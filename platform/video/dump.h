@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files of what the screen shows.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's character generator: code page 437 glyphs, one byte per scan
 // line (bit 7 is the leftmost pixel), 8 pixels wide. The tables are generated
 // at build time from the installed console fonts.

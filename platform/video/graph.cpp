@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics library over the process's adapter.
 #include "pc/graph.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's side of the seams between the parts of the emulated PC.
 #include "adapter.h"
 #include "dump.h"

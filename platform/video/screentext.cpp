@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screentext.h"
 
 #include <array>

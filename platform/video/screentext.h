@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the screen back as text: what a person would read off the pixels.
 //
 // Each text cell (8 pixels wide, the mode's cell height) reads as the code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AddSlash: turns a list entry into its sort form: the path with one
 // backslash appended (the root keeps its single one) and a zero byte after
 // it, so that every directory sorts directly before its own subtree. Zero

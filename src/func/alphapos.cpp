@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AlphaPosition: letter jump. Shows the page that starts with the first item
 // whose character at the compare position is not below the typed character,
 // and highlights that item at the top unless col2 is 99 (a list that is only

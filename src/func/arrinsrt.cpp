@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ArrInsert: puts a blank-padded entry into the file list among rows 0 to
 // *count - 1 in path order (StrCompHL over its first width characters) and
 // gives the row that took it its size text (FileShow). An entry equal to a

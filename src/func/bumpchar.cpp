@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BumpChar: right-justifies a number text in a field of width characters:
 // "0" becomes width fill characters (zero shows as blank), a text of exactly
 // width characters stays, a shorter one moves to the right end with fill

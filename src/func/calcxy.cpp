@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CalcXY: the pixel rectangle of a text written at (row, col), into x1_xy,
 // y1_xy, x2_xy, y2_xy. It starts two pixels left of the first cell, ends on
 // the first pixel column after the text and leaves out the row's last line.

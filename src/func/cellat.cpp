@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CellAt: the text cell under a pointer position of the mouse driver, which
 // reports pixels of the 640 x 480 screen: row y / 16 + 1 and column
 // x / 8 + 1, both counted from 1. Either out-value may be left unasked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CharDec: the code of a letter A to Z or a to z, looked up in the letter
 // tables, else 0; the result is returned and also stored through result.
 // The path collation asks for every character it compares, so the tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ChangeDrive: makes a drive current (DOS select disk) and changes the current
 // directory to a path. The path normally carries its own drive letter, so the
 // change applies to that drive. Returns the change-directory result, 0 on

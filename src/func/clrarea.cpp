@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ClrArea: erases the rectangle of count - 1 cells from (row, col), with the
 // two-pixel margin on the left that CalcXY gives. count is kept within the
 // 1 to 130 that vline can measure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CopyDeMark: narrows the file list to the rows the selection marked
 // (RowMarked), in their order, and takes the marks off again so that each
 // row holds its bare path. show_num becomes the index of the last

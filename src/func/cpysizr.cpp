@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CopySizeRebuild: the room the files of the file list take on a drive (0 the
 // current one, 1 = A), counted in whole clusters of that drive: every size
 // field of rows 0 to 298 is rounded up to a multiple of the cluster size and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CurDirPrint: erases lchr cells at (row, col) and writes the text there in
 // the highlight colour, no more of it than the cells erased: a longer text
 // would run over what follows on the row.

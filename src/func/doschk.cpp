@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosChk: the index (0 to 7) of a character in dos_char, the characters that
 // have a meaning in DOS paths, else -1; returned and stored through result.
 // The path collation asks for every character it compares, so dos_char is

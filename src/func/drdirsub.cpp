@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DriveDirSub: splits a full directory path X:\DIR\SUB1\SUB2 into the drive
 // field (X:), the first directory (DIR), the rest below it (SUB1\SUB2) and
 // the separate names of that rest, one per sep_dir entry.

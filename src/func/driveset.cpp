@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DriveSet: measures the cluster size of a drive from the DOS disk free space
 // figures: sectors per cluster times bytes per sector, multiplied in 32 bits.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DriveLetter: the letter of drive number drive (1 = A, up to 26 = Z); for
 // a number outside that range, fallback (C unless the caller asks for
 // another, 0 to learn that there is no such drive).

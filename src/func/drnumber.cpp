@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DriveNumber: the drive number of a drive letter (A = 1 up to Z = 26), or 0
 // when the byte is not one of the 26 upper-case drive letters.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvArray: joins a directory path and a file name into a list entry of
 // width characters and inserts it in path order (ArrInsert); the counter
 // goes up by one when the entry went in. A root directory (C:\) is followed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvPage: clears the list area and shows the page env_down asks for: the
 // next one (0), the previous one (-1, wrapping to the last page) or the one
 // at env_page_num (1). A start past the items wraps to the first page.

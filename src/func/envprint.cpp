@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvPrint: writes one page of the item list from item `start` on, one item
 // per row from first_row to last_row in column col1, then (when col2 is not
 // 0) on in column col2. Blank items and texts of 1 or 2 characters take no

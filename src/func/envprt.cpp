@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvPrt: writes one list item at (row, col) in htclr: exactly `width`
 // characters of it, zero bytes among them shown as blanks.
 #include "dirassist.h"

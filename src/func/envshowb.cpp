@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvShowBuild: copies the directory list (filepath) into the item array,
 // each path zero-terminated after its last character and blank-filled
 // behind; show_num becomes the index of the last path.

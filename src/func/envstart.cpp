@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EnvStart: works out the first item of the page to show from env_down and
 // env_page_num, for a page of env_page items (two columns) or env_page / 2
 // (one column): the next page (0; the first when env_page_num is 299 or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileFind: searches one directory for the files matching a pattern and puts
 // them into the file list, showing its progress on the given row: "Searching
 // Directory . . ." at the given column, the directory 26 columns further on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FilePage: clears the list area of the removal (the pixel rectangle 18,245
 // to 621,427, which stops 16 pixels above the one the paged list clears)
 // and shows the page env_down asks for, as the paged list works it out: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FilePrint: writes one page of the file list from row `start` on, one row
 // per text row from first_row to last_row in column col1, then (when col2 is
 // not 0) on in column col2. It walks the rows as the paged list does: blank

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileShow: gives a row of the file list its size text and shows the running
 // count. Rows below 299 get file_size in decimal, right-justified to 8
 // characters (a size of 0 is 8 blanks); the overflow row 299 adds file_size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindLength: offset of the last significant character among positions 1 to
 // n, or 0 when there is none. The field is not changed.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileAccumSize: adds the space file_size takes on the disk, rounded up to
 // whole clusters of cluster_size, to the 32-bit total. A file of 0 bytes
 // takes no cluster and adds nothing; a 1-byte file takes one whole cluster.

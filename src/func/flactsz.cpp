@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileActSize: the space one file takes in whole clusters of cluster_size,
 // at least one cluster, from its size text (right-justified digits; blanks
 // alone read as 0). Starting from 0, a cluster is added once and then again

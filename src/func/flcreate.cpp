@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FileCreate: the last step of "2=Create File". Makes an empty file under the
 // path in work_str, with no attribute bits. When a file of that name is there
 // (DOS error 50h) it asks "File Already Exists - Overwrite ?", TAB, "y or n";

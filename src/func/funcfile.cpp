@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FuncFile: the file search of "5=Erase A File" and "7=File Directory". The
 // pattern as typed is normalised in work_str (no dot: "*.*" appended, so ABC
 // finds every name beginning with ABC and nothing finds everything; a dot at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetDTA: builds the full path of the directory just found: entry dir_index
 // of dir, a backslash unless that is a root (3 characters), and the name from
 // the transfer area (offset 1Eh, at most 13 characters, up to its zero byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // getMode: the current video mode (video BIOS 0Fh); columns receives the
 // number of text columns.
 #include "dirassist.h"

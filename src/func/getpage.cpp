@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // getPage: the active display page (video BIOS 0Fh, BH).
 #include "dirassist.h"
 

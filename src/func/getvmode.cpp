@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetVideoMode: reads the colour configuration file ("qvcfig.cfg", else
 // "qvmcfig.cfg") from the current directory, else "qvcfig.cfg" from the
 // user's settings directory (~/.config/dirassist), sets the video mode it names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // getxy: the zero-based BIOS cursor of a page (video BIOS 03h).
 #include "dirassist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gotoxy: moves the BIOS cursor of a page to a zero-based column and row
 // (video BIOS 02h).
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InpDir: the directory and sub-directory prompt. Edits the first 30
 // characters of the field, appends the name in upper case to work_str and
 // changes into it. A directory that does not exist is offered for creation

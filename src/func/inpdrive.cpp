@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InpDrive: the drive prompt. Edits the two-character drive field until its
 // first character is a drive letter, makes it X: in upper case, puts it on
 // work_str and selects the drive. A drive that does not answer the disk

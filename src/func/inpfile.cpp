@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InpFile: the file-name prompt. Shows the message, edits the first 30
 // characters of the field (a name or a wildcard pattern, taken as typed) and
 // hands it back in upper case; ESC leaves it blank and erased. ilen and ch

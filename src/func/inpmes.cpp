@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InpMes: a framed message: the text in the highlight colour with a
 // one-pixel frame in hwin around it, centred on the 80 columns when col is 0.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ItemRowCol: moves the highlighted item of the page on show: up (2) and
 // down (3) by one row, turning to the previous or next page at the page's
 // edges (and down from the last item back to the first page), to the first

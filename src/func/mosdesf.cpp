@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MosDesFind: the code of the menu line under pointer position (y, x) in
 // pixels goes into dos_func_code; a blank when no line is there. The hit
 // table frow/fcol/fend/fcd ends at an entry whose row and column are both 0,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MosFuncInput: takes the function code from the keyboard or from a button
 // press on a menu line, looking at the keyboard first on every pass. The code
 // goes to dos_func_code; ilen is 1 when one was chosen, 0 after ESC or both

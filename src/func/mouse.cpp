@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mouse: hands the register block (AX, BX, CX, DX) to the mouse driver,
 // interrupt 33h, and stores the registers it answers with back into it.
 // No in-use test here; the Mouse* wrappers make it.

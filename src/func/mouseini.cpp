@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseInit: driver function 0, reset the driver; m1 then holds its status
 // and m2 the number of buttons. Nothing happens when the mouse is not in use.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseCursorOff: driver function 2, hide the pointer (when the mouse is in use).
 #include "dirassist.h"
 

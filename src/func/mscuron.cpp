@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseCursorOn: driver function 1, show the pointer (when the mouse is in use).
 #include "dirassist.h"
 

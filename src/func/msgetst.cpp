@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseGetStatus: waits until a button is down or a key is waiting. On
 // return m2 holds the buttons (0 when a key ended the wait, or when the mouse
 // is not in use) and m3, m4 the pointer position in pixels.

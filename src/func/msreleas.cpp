@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseRelease: waits until no mouse button is down any more (each reading
 // that finds nothing new waits for input, so this does not spin). The
 // register block keeps the reading that saw the buttons down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MouseSetPos: driver function 4, puts the pointer on the centre of text
 // cell (row, col): x = 8 col - 4, y = 16 row - 8 (when the mouse is in use).
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PathBuild: appends one component to a path: a backslash (unless the path is
 // empty) and the part, with trailing blanks cut from the result, so that a
 // blank-padded field adds only its text and a blank part after a drive gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PathFile: splits a path at its last backslash into the directory before
 // it and the name after it, both zero-terminated. A path without a
 // backslash gives two empty texts. Each out-field must hold the path's

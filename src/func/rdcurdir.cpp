@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadCurDir: the current directory of a drive (0 the current one, 1 = A),
 // drive letter, colon and backslash first, into field when it fits in cap
 // bytes with its terminator; true then. One that does not fit (or a drive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadKey: waits for a key and gives its code: the character, or for an
 // extended key (whose first code is 0) the scan code that follows. Both come
 // in one code space, so that a letter and a scan code of the same value act

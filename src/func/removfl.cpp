@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RemoveFile: deletes every file still in the file list, in row order. The
 // directory (dr_spec, search_dir, sub_dir) is made current and shown on the
 // main screen, the list in two columns in the lower box, and on row 29

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ResetEnv: shows the notice that the directory list is being rebuilt, at
 // column 19 of a text row, in the highlight colour. The drive argument has no
 // effect.

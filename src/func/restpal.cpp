@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReStorePalette: on the way out after a configured palette, the background
 // goes back to black, the screen is cleared and palette register 0 is set to
 // colour 0 through the video BIOS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RowLength: the length of a row's text of the list on show, up to its zero
 // byte (within the PATH_LEN characters of the row) and without the blanks
 // behind it.

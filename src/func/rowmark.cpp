@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RowMarked: whether the selection marked row r of the list on show: its
 // text ends in the mark (a blank and "***"), or long_mark holds the mark of
 // a path too long to take it. File paths hold no '*', so the mark is never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetArea: erases a pixel rectangle to the background colour through a
 // viewport clear; the colour only becomes the current drawing colour.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetBestColorGraphicsMode: sets the first colour graphics mode the display
 // accepts, best first; returns its number, or 0 when none was accepted.
 #include "dirassist.h"

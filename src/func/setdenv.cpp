@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetDosEnv: takes stock of the DOS drive state: the current drive and its
 // current directory, the cluster size of that drive, the directory of the
 // command interpreter (derived once from COMSPEC), and resets the paging

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetDosPath: walks the whole directory tree of one drive, level by level,
 // and leaves the full paths of its directories in filepath, sorted so that
 // every directory is followed directly by its own subtree, with the sentinel
@@ -95,12 +96,17 @@ void report(char letter, bool full, int32_t unwalked, int32_t too_long) {
     }
     if (unwalked > 0) {
         n += std::snprintf(note + n, sizeof note - n,
-                           "%s%ld directories beyond %d on one level are listed without their "
-                           "subdirectories", sep, static_cast<long>(unwalked), LEVEL_ENTRIES);
+                           unwalked == 1 ? "%s%ld directory beyond %d on one level is listed without its "
+                                           "subdirectories"
+                                         : "%s%ld directories beyond %d on one level are listed without their "
+                                           "subdirectories",
+                           sep, static_cast<long>(unwalked), LEVEL_ENTRIES);
         sep = "; ";
     }
     if (too_long > 0)
-        std::snprintf(note + n, sizeof note - n, "%s%ld paths longer than %d characters left out",
+        std::snprintf(note + n, sizeof note - n,
+                      too_long == 1 ? "%s%ld path longer than %d characters left out"
+                                    : "%s%ld paths longer than %d characters left out",
                       sep, static_cast<long>(too_long), PATH_LEN);
     pc::host_note(note);
 }

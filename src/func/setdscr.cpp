@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set_Dir_Screen: the main screen: black background, the 10-pixel outer
 // frame, the upper and lower window outlines, the title, the field labels and
 // the menu of function codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetDTA: records the address of the DOS disk transfer area in ptr and builds
 // the search pattern of one directory of the scan in search_pattern: "*.*"
 // for index 99 (the current directory, a root), else entry dir_index of dir

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SetFactors: the text-cell geometry every area and box is computed from:
 // 8 x 16 pixel cells on the 640 x 480 screen, no scaling.
 #include "dirassist.h"

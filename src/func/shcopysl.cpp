@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShowCopySelect: the marking of files in the file list on show. Enter (or
 // a left click) marks the current line with " ***", F2 (or a right click)
 // takes the mark off, arrows, PgUp / PgDn, clicks above and below the list

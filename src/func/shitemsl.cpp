@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShowItemSelect: the selection on the page on show. Arrows move the
 // highlight, PgUp / PgDn and clicks above or below the list turn the page,
 // a blank or a letter jumps, Enter or a click on an item's text chooses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShowDir: the listing in the lower box. Unless dos_func_code is '9' (a
 // list shown as it is), every file row first becomes a listing line: name
 // in columns 1-12, size in 14-21, date and time of the last write in 24-47.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShowItem: a one-pixel frame in `colour` around the text's rectangle (the
 // background colour takes it away again); cl and rw keep the column and row.
 #include "dirassist.h"

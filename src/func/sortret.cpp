@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SortRet: the comparison of the directory list sort: plain byte-wise order of
 // two zero-terminated entries (at most one entry long), negative, zero or
 // positive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrAll: the field editor. Edits a fixed-width field of n positions in place
 // on one screen row and ends with accept or cancel, leaving ilen, l and ch.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrBlank: positions first to last of a field become blanks, and a zero byte
 // goes to position last + 1 (also when first > last, and nothing is blanked).
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrBlankCheck: flag 1 when positions 1 to n all hold blanks (a zero byte is
 // not a blank); n <= 0 counts as blank.
 #include "dirassist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrCompHL: path collation. Positions from to to (1-based, inclusive) of the
 // first text are compared with the second text from position second_from,
 // both advancing together; comp_HL_result becomes 0 (equal), -1 (first

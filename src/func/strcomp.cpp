@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrComp: compares positions from to to (1-based, inclusive) of the first
 // text with the second text from position second_from on. comp_result is 0
 // when every compared pair agrees (an empty range agrees too), else 1. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrCopy: source positions first to last go to destination positions at,
 // at + 1, ...; a zero byte follows the last one copied (at position at when
 // nothing is copied).

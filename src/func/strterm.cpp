@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrTerm: finds the last significant character among positions n down to 1
 // (blanks and zero bytes are not significant), puts a zero byte after it and
 // reports its offset; -1 and a zero byte at position 1 when there is none.

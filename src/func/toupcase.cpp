@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ToUpCase: a zero-terminated text upper-cased in place as DOS upper-cases
 // file names (its country-dependent capitalization, int 21h function 6522h):
 // the letters a to z and the code page's small letters that have a capital

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UnSlash: turns a sorted entry back from its sort form: zero bytes and "{"
 // at the end become blanks and the appended backslash goes; the root's
 // backslash (index 2) stays. The path is left padded with blanks.

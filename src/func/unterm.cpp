@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UnTerm: every zero byte among positions 1 to n becomes a blank again.
 #include "dirassist.h"
 

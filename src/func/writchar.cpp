@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // writChar: one character in a colour at the BIOS cursor of a page (video
 // BIOS 09h, one copy); the cursor does not move.
 #include "dirassist.h"

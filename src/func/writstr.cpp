@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // writString: writes a text without its trailing blanks, at most 47 and at
 // most lchr + 1 characters. A text of blanks, or one whose only significant
 // character is its first, is written with its blanks: that is how a line of

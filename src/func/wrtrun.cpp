@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WrtRun: writes the characters at offsets 0 to last, stopping early at a
 // zero byte, moving the BIOS cursor on after each one: to the next column,
 // or to column 0 of the next row after the last column. The row is not

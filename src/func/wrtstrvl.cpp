@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WrtStrVarLen: writes the characters at offsets 0 to last of a text (fewer
 // when it ends first). A last index of 0 or less writes nothing.
 #include "dirassist.h"

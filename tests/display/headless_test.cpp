@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted runs: the headless display feeding a program, in-process and
 // through the program (DIRASSIST_BINARY) with its exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared libraries a part loads when it is first used (the window's SDL,
 // the terminal's ncurses, libpng for shots): a headless run starts without
 // any of them, and a part whose library cannot be loaded fails the way it

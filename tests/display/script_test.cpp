@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script language: what each kind of line means, and the line number
 // reported for each kind of mistake.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window: the picture it shows (framebuffer scaled, with the text
 // cursor drawn over it), the pointer's shape, the scale, and, under an X
 // server of the test's own, keys, clicks and pointer motion sent to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual X server of its own for a test process, so that the real
 // pointer moved by one test never crosses another test's window, and the
 // desktop can have any size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drive mapping from the environment: C: is the start directory unless
 // DIRASSIST_DRIVE_C says otherwise; other letters exist only when mapped.
 #include <gtest/gtest.h>

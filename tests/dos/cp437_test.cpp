@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host names in code page 437 on fresh trees: which UTF-8 names show as
 // themselves (upper-cased where the code page has the capital), that the
 // name shown reaches its own file in every call, that names made through

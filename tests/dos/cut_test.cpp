@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typed names that DOS cuts to 8.3: the cut is taken, unless the directory
 // holds a host entry of exactly the typed name, which the cut would miss.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever the path, nothing outside the drive's directory is read, written,
 // made, renamed or removed: `..`, absolute host paths, symlinks leading out,
 // and a directory swapped for such a symlink while the machine runs. Run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renames and moves to the trash on file systems that refuse
 // renameat2(RENAME_NOREPLACE) (NFS, CIFS, FUSE: bindfs does), some without
 // hard links too: the file is renamed or trashed, an existing name is never

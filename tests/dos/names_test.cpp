@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8.3 names, DOS's cutting of typed names, wildcard matching and the stems of
 // generated names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another process changes the tree while the machine works: the drive's
 // directory, or a directory on it, is swapped for a link leading out (or
 // another directory) between the lookup and the action. Nothing outside the

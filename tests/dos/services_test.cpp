@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS services of one machine on fresh directory trees: drives and start
 // directory, path resolution, names as DOS shows them, find with attribute
 // masks, and each service's result and DOS error, checked on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A helper process that swaps two entries (renameat2 RENAME_EXCHANGE) at the
 // moment the program works: it watches a directory with inotify and swaps
 // on each event it sees, so the swap lands between the program's lookup and

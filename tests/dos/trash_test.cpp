@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delete moves files to the desktop's trash: the record the file manager
 // reads, files of the same name kept side by side, files that cannot go to
 // a trash kept in place, DIRASSIST_TRASH=off, and trash directories never

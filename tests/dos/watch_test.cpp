@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory list's watch on fresh trees: what happens on the host
 // between two loop tops (two calls of dirs_changed) and whether it counts.
 #include <gtest/gtest.h>

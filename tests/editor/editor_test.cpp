@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor: its keys on the edge cases, what it leaves on the
 // screen, the mouse on the first position, and a sweep of every key code
 // against the bytes after the field and the work buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver wrappers, the menu hit table and the function code taken
 // from the keyboard or a press on a menu line.
 #include <gtest/gtest.h>

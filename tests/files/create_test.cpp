@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File creation: a new name, the overwrite question answered no and yes, a
 // file that cannot be replaced, and handles over many creations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the file-list tests: the list emptied as a search starts, rows
 // read back as strings, and a look at the colours drawn in a text cell.
 #pragma once

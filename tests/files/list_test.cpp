@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ordered file list: path collation, the letter and DOS-character
 // look-ups, ordered insertion with the size fields, right-justification,
 // cluster rounding and the running count on the progress line.

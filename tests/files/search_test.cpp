@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file search on real directories: pattern forms, what is listed, the
 // progress line, the 299-row limit with the overflow row, and the first page.
 #include <gtest/gtest.h>

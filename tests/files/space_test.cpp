@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cluster space total: the size fields of the file list rounded to whole
 // clusters of a drive, the figure on row 29, and the assumed cluster size
 // after a drive whose figures DOS cannot give.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes the program reads: host key events through the BIOS buffer to
 // getch/kbhit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver (int 33h functions 0 to 4) and its show/hide counter.
 #include <gtest/gtest.h>
 

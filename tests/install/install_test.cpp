@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: MIT
 // The installed program: cmake --install into a temporary prefix puts every
 // file in place, the desktop entry and the manual page pass their checkers,
 // and the Debian package CPack makes holds the same files, depends on the
 // libraries the program links, and runs once unpacked.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <regex>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -15,20 +19,6 @@ namespace {
 
 using installtest::run;
 using installtest::slurp;
-
-// Every file an installation holds, below its prefix.
-const std::set<std::string> kInstalled = {
-    "bin/dirassist",
-    "share/man/man1/dirassist.1",
-    "share/applications/dirassist.desktop",
-    "share/icons/hicolor/48x48/apps/dirassist.png",
-    "share/icons/hicolor/128x128/apps/dirassist.png",
-    "share/icons/hicolor/256x256/apps/dirassist.png",
-    "share/doc/dirassist/README.md",
-    "share/doc/dirassist/docs/screenshots/main-screen.png",
-    "share/doc/dirassist/docs/screenshots/directory-list.png",
-    "share/doc/dirassist/docs/screenshots/file-listing.png",
-};
 
 std::set<std::string> files_below(const std::string& root) {
     std::set<std::string> found;
@@ -49,6 +39,17 @@ std::pair<int, int> png_size(const std::string& path) {
     return {be32(16), be32(20)};
 }
 
+// The RGBA pixels of a PNG, row by row; empty when it cannot be read.
+std::vector<int> png_pixels(const std::string& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return {};
+    return std::vector<int>(buf.begin(), buf.end());
+}
+
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -66,21 +67,45 @@ installtest::Result Installed::install_;
 
 TEST_F(Installed, EveryFileIsInPlaceAndTheProgramRunsFromThere) {
     ASSERT_EQ(install_.status, 0) << install_.out << install_.err;
-    EXPECT_EQ(files_below(tree_->path("prefix")), kInstalled);
+    EXPECT_EQ(files_below(tree_->path("prefix")), installtest::kInstalled);
     struct stat st;
     ASSERT_EQ(::stat(at("bin/dirassist").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
-    for (int size : {48, 128, 256}) {
-        const auto icon = at("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
-                             "/apps/dirassist.png");
-        EXPECT_EQ(png_size(icon), std::make_pair(size, size)) << icon;
-    }
     EXPECT_EQ(png_size(at("share/doc/dirassist/docs/screenshots/main-screen.png")), std::make_pair(640, 480));
     const auto v = run({at("bin/dirassist"), "--version"});
-    EXPECT_EQ(v.out, "dirassist " + installtest::project_version() + "\n");
+    EXPECT_EQ(v.out, installtest::version_text());
     dostest::Tree run_tree;
     const auto r = installtest::main_screen_run(at("bin/dirassist"), run_tree);
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The icon at every menu size is the SVG's own drawing: a square image with
+// a transparent margin at its corners, and the shapes that make it read (the
+// screen's blue, the folder's yellow, the title bar's cyan) still apart at
+// 16 px, each covering a good part of the image rather than blurred into
+// the others.
+TEST_F(Installed, TheIconIsRenderedFromItsSvgAtEveryMenuSizeAndReadsAt16Pixels) {
+    ASSERT_EQ(install_.status, 0) << install_.err;
+    EXPECT_NE(slurp(at("share/icons/hicolor/scalable/apps/dirassist.svg")).find("<svg"), std::string::npos);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const auto icon = at("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                             "/apps/dirassist.png");
+        SCOPED_TRACE(icon);
+        const auto px = png_pixels(icon);
+        ASSERT_EQ(px.size(), static_cast<std::size_t>(size) * size * 4);
+        EXPECT_LT(px[3], 255) << "the corner is drawn over";
+        const struct {
+            const char* what;
+            int r, g, b;
+        } colours[] = {{"blue", 0, 0, 0xaa}, {"yellow", 0xff, 0xff, 0x55}, {"cyan", 0, 0xaa, 0xaa}};
+        for (const auto& c : colours) {
+            int near = 0;
+            for (std::size_t i = 0; i < px.size(); i += 4)
+                near += px[i + 3] == 255 && std::abs(px[i] - c.r) < 24 && std::abs(px[i + 1] - c.g) < 24 &&
+                        std::abs(px[i + 2] - c.b) < 24;
+            EXPECT_GE(near * 100 / (size * size), 6) << c.what;
+        }
+    }
 }
 
 TEST_F(Installed, TheDesktopEntryValidatesAndNamesTheInstalledProgramAndIcon) {
@@ -97,7 +122,7 @@ TEST_F(Installed, TheDesktopEntryValidatesAndNamesTheInstalledProgramAndIcon) {
 
 TEST_F(Installed, TheManualPageIsLintCleanRendersWithoutWarningsAndCoversTheProgram) {
     ASSERT_EQ(install_.status, 0) << install_.err;
-    const std::string page = at("share/man/man1/dirassist.1");
+    const std::string page = at("share/man/man1/dirassist.1.gz");
     const auto lint = run({"mandoc", "-T", "lint", "-W", "all", page});
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.out + lint.err, "");
@@ -115,9 +140,20 @@ TEST_F(Installed, TheManualPageIsLintCleanRendersWithoutWarningsAndCoversTheProg
         if (i + 1 < man.out.size() && man.out[i + 1] == '\b') { ++i; continue; }
         text += man.out[i];
     }
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FUNCTIONS", "KEYS", "ENVIRONMENT",
-                                "COLOUR FILE", "TRASH", "EXIT STATUS", "FILES", "EXAMPLES"})
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FUNCTIONS", "KEYS", "DISPLAYS",
+                                "ENVIRONMENT", "COLOUR FILE", "TRASH", "EXIT STATUS", "FILES", "EXAMPLES",
+                                "BUGS", "AUTHORS", "COPYRIGHT", "SEE ALSO"})
         EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+    // The version in the header and footer lines is the project's.
+    EXPECT_NE(text.find("dirassist " + installtest::project_version()), std::string::npos);
+    // The host's own settings the displays and the trash read are listed
+    // among the environment, each as an entry of its own.
+    const std::string env = text.substr(text.find("\nENVIRONMENT\n"));
+    for (const char* name : {"TERM", "DISPLAY", "WAYLAND_DISPLAY", "HOME"})
+        EXPECT_TRUE(std::regex_search(env, std::regex(std::string("\n       ([A-Z_]+, )?") + name + "[ ,\n]")))
+            << name;
+    // A way to restore erased files without a desktop.
+    EXPECT_NE(text.find("trash-restore"), std::string::npos);
     for (char code = '0'; code <= '8'; ++code)
         EXPECT_NE(text.find(std::string("\n       ") + code + "      "), std::string::npos) << code;
     // Every setting the help names is described in the page.
@@ -126,42 +162,6 @@ TEST_F(Installed, TheManualPageIsLintCleanRendersWithoutWarningsAndCoversTheProg
         const std::string name = help.substr(at, help.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at) - at);
         EXPECT_NE(text.find(name), std::string::npos) << name;
     }
-}
-
-TEST(Package, TheDebHoldsTheInstalledFilesDependsOnTheLinkedLibrariesAndRunsUnpacked) {
-    dostest::Tree tree;
-    const auto made = run({DIRASSIST_CPACK, "-G", "DEB", "--config", DIRASSIST_BUILD_DIR "/CPackConfig.cmake",
-                           "-B", tree.path("out")});
-    ASSERT_EQ(made.status, 0) << made.out << made.err;
-    std::string deb;
-    for (const auto& e : std::filesystem::directory_iterator(tree.path("out")))
-        if (e.path().extension() == ".deb") deb = e.path().string();
-    ASSERT_FALSE(deb.empty()) << made.out;
-    EXPECT_NE(deb.find("dirassist_" + installtest::project_version() + "_"), std::string::npos) << deb;
-
-    // Its contents: the installed files under /usr.
-    const auto listing = run({"dpkg-deb", "-c", deb});
-    ASSERT_EQ(listing.status, 0) << listing.err;
-    std::set<std::string> files;
-    std::istringstream lines(listing.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line[0] != 'd') files.insert(line.substr(line.find("./usr/") + 6));
-    EXPECT_EQ(files, kInstalled) << listing.out;
-
-    // Dependencies as dpkg-shlibdeps found them in the program's links, and
-    // the libraries loaded when first needed, named beside them.
-    const auto depends = run({"dpkg-deb", "-f", deb, "Depends"});
-    for (const char* lib : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libncursesw6 (>= ", "libpng16-16 (>= "})
-        EXPECT_NE(depends.out.find(lib), std::string::npos) << lib << " in " << depends.out;
-    EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Package"}).out, "dirassist\n");
-
-    // Unpacked into an empty root, the program runs from there.
-    ASSERT_EQ(run({"dpkg-deb", "-x", deb, tree.path("root")}).status, 0);
-    const std::string bin = tree.path("root/usr/bin/dirassist");
-    EXPECT_EQ(run({bin, "--version"}).out, "dirassist " + installtest::project_version() + "\n");
-    dostest::Tree run_tree;
-    const auto r = installtest::main_screen_run(bin, run_tree);
-    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The command line: what each option prints and the status it ends with,
 // before any display is needed, and DIRECTORY as the place the run starts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sstream>
 #include <string>
 
 #include "install/command.h"
@@ -34,11 +38,52 @@ TEST(Options, HelpAndVersionPrintAndEndWithStatusZero) {
         SCOPED_TRACE(opt);
         const auto r = run({DIRASSIST_BINARY, opt}, kNoDisplay);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "dirassist " + installtest::project_version() + "\n");
+        EXPECT_EQ(r.out, installtest::version_text());
         EXPECT_EQ(r.err, "");
     }
     // The first of them wins, whatever comes after it.
     EXPECT_EQ(run({DIRASSIST_BINARY, "--version", "--help", "/nonexistent"}, kNoDisplay).status, 0);
+}
+
+TEST(Options, VersionNamesTheCopyrightAndTheLicenceOfTheLicenseFile) {
+    const std::string licence = installtest::slurp(DIRASSIST_SOURCE_DIR "/LICENSE");
+    const auto r = run({DIRASSIST_BINARY, "--version"}, kNoDisplay);
+    std::istringstream lines(r.out);
+    std::string first, copyright, license;
+    std::getline(lines, first);
+    std::getline(lines, copyright);
+    std::getline(lines, license);
+    EXPECT_EQ(first, "dirassist " + installtest::project_version());
+    EXPECT_NE(licence.find("\n" + copyright + "\n"), std::string::npos) << copyright;
+    EXPECT_EQ(licence.rfind("MIT License\n", 0), 0u);
+    EXPECT_EQ(license.rfind("License: MIT ", 0), 0u) << license;
+}
+
+// Output that cannot be written (a full device) is an error, as in GNU
+// tools: one line on standard error and status 1, never a silent success.
+TEST(Options, HelpAndVersionToAFullDeviceSayTheWriteFailedAndEndWithStatusOne) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+    for (const char* opt : {"-h", "--help", "-V", "--version"}) {
+        SCOPED_TRACE(opt);
+        const auto r = run({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", DIRASSIST_BINARY, opt}, kNoDisplay);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "dirassist: write error: No space left on device\n");
+    }
+}
+
+// --display KIND takes what DIRASSIST_DISPLAY=KIND takes, in any case: with
+// no display server and no terminal both end alike.
+TEST(Options, DisplayTakesTheSameKindsInTheSameCasesAsTheSetting) {
+    for (const char* kind : {"window", "terminal", "Terminal", "WINDOW", "tErMiNaL"}) {
+        SCOPED_TRACE(kind);
+        const auto by_option = run({DIRASSIST_BINARY, "--display", kind}, kNoDisplay);
+        auto env = kNoDisplay;
+        env["DIRASSIST_DISPLAY"] = kind;
+        const auto by_setting = run({DIRASSIST_BINARY}, env);
+        EXPECT_EQ(by_option.status, by_setting.status);
+        EXPECT_EQ(by_option.err, by_setting.err);
+        EXPECT_EQ(by_option.err.find("--display takes"), std::string::npos) << by_option.err;
+    }
 }
 
 TEST(Options, WrongCommandLinesSayWhatIsWrongInOneLineAndEndWithStatusTwo) {

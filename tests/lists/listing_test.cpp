@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory listing: listing lines of real files in the session's tree
 // (name, size, date and time of the last write), the overflow row, the
 // count and space figures, display only, the paging loop by keys and

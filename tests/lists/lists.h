@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of the list tests: the paging globals as a fresh list
 // leaves them, item arrays filled by hand, and readers of the list area,
 // the highlight frame and the rows.

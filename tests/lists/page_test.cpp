@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paged item list: which items a page shows in one and two columns,
 // the wrap of paging at both ends, items that take no row, the highlight
 // moving by row and by page, and the letter jump over paths and names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory list and its selection: the item array built from a real
 // scan of the session's drive, then picks by keys (arrows, pages, letters,
 // the letters that share the extended keys' codes) and by clicks (on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screen shows is what the program acts on, headless: fields that
 // show what they hold, failures named for what they are, figures that match
 // the files, and prompts and lists that leave nothing stale behind. Each
@@ -381,11 +382,11 @@ TEST(Acts, TheScanNamesOnlyDirectoriesWhoseSubdirectoriesWentUnread) {
         }
         const Outcome r = p.run("key ESC\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("listed without their subdirectories") != std::string::npos,
+        EXPECT_EQ(r.err.find("listed without its subdirectories") != std::string::npos,
                   with_subs)
             << r.err;
         if (with_subs) {
-            EXPECT_NE(r.err.find(" 1 directories beyond 75"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(" 1 directory beyond 75 on one level is listed"), std::string::npos) << r.err;
         }
     }
 }

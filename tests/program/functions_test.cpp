@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The functions after the location prompts, headless: removing directories,
 // listing, creating, erasing, resizing and renaming files, also under host
 // names in code page 437, with the screen read back and the files on disk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole main screen drawn by the program's operations (fills, window
 // frames, labels through the video BIOS, framed messages, highlight boxes
 // drawn and erased, areas erased to the background) and read back as text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "0=Make Directory" and "1=Make Sub Dir" end to end, headless, with keys and
 // with the mouse: the prompts as drawn, and the directories on disk.
 #include <gtest/gtest.h>

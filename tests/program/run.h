@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program headless on a fresh drive tree: C: and D: map to
 // <tree>/c and <tree>/d, the program starts in the given host directory,
 // reads the script, and leaves its exit report (drive, directory, mode and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the colour file is looked for: the start directory first, then the
 // user's settings directory ($XDG_CONFIG_HOME/dirassist, else
 // ~/.config/dirassist). Which file was read shows in the mode it set: a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from start to ESC, headless: the main screen as drawn, the
 // function-code prompt, the way out, and the start-up failures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program, headless, with the host changing the drive while it
 // runs: directories made, removed and renamed on the host show in the
 // directory list after the next loop top, and a pick of a directory that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory prompt: changing into a typed directory, the question that
 // offers to make a missing one (answered by key or by click), its count, the
 // failure to make one, blank fields, ESC, and names that would not fit the

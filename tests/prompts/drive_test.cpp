@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive prompt: letters, the colon, drives DOS refuses ("*:"), the disk
 // probe with its diskette requests, and ESC, with real key codes and the
 // screen read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name prompt: the name or pattern handed back in upper case and
 // shown so, a name from an earlier prompt offered with its blanks cut, ESC.
 #include <gtest/gtest.h>

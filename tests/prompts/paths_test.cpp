@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PathBuild and DriveDirSub: tables of paths built and split, with guard
 // bytes behind every buffer to catch a write past its capacity.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of the prompt tests: the globals the prompts read and
 // leave, reset before each test, and small readers of the results.
 #pragma once

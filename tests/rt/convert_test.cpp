@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS C library's decimal conversions: what the program reads out of
 // typed fields and the colour file, and the texts of sizes it shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The int 21h and int 13h register interfaces and the run-time library on
 // top of them, on the machine of the process (installed fresh per test).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drive state: what SetDosEnv records (COMSPEC, the current directory, the
 // cluster size, the paging state), ChangeDrive and DriveSet.
 #include <gtest/gtest.h>

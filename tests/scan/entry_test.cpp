@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces of the scan: the sort form of an entry, the search pattern and
 // the transfer area, and the notice on the screen.
 #include <gtest/gtest.h>

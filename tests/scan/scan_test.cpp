@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory tree scan on real drive trees: order, sentinels, what is left
 // out, the limits of the tables, and the drive and directory afterwards.
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST_F(Scan, PathsLongerThanFiftyCharactersAreLeftOutWithTheirSubtrees) {
     EXPECT_EQ(entry(6), at50 + '\0');
     expect_consistent(s, 'C', "c");
     EXPECT_EQ(scan_dropped, 1);
-    EXPECT_EQ(note, "dirassist: directory list of C: 1 paths longer than 50 characters left out\n");
+    EXPECT_EQ(note, "dirassist: directory list of C: 1 path longer than 50 characters left out\n");
 }
 
 TEST_F(Scan, ALinkLoopEndsAtTheLimits) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour configuration file: the mode and the 16 colours read from their
 // fixed positions, the fallback name, and the short-file error.
 #include <gtest/gtest.h>

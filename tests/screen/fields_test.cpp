@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-width string field operations on their edge cases.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles, erased areas, frames, the text writers and the message line,
 // read back from the pixels the adapter really holds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file removal on real files: every listed file deleted in row order
 // with the list redrawn after each, a file DOS refuses kept on disk and in
 // the list, files of a root directory, an empty list, the overflow row of a

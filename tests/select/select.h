@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of the selection and removal tests: a file list filled by
 // hand (paths and size fields), and the readers of the totals line.
 #pragma once

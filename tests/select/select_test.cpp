@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file selection: marking and unmarking by keys and clicks on a file
 // list shown as the erase flow shows it, the totals line on row 29, the
 // narrowing to the marked files, and the helpers it rests on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process writes to its standard error (the descriptor, so C
 // stdio, iostreams and the program's host notes alike) between
 // capture_stderr() and captured_stderr(). One capture at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's globals as the shell leaves them once its main screen is up
 // (mode 18, the geometry factors, the colour roles, page 0, the list width,
 // the mouse choice), for every in-process test and benchmark that runs the

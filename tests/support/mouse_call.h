@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One mouse driver call (int 33h) for the input and display tests.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process harness for the program's operations: a fresh temporary drive
 // tree, the screen in the program's graphics mode with its colour roles, and
 // a display that hands the operation one queued input at each wait. When the

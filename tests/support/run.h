@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a host command, usually the real program, to its end: its exit
 // status, standard output and standard error. The one way the tests start a
 // process of their own.

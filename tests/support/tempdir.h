@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh temporary directory, removed with everything in it at the end of
 // its life: the one place the tests, the benchmarks and the fuzzers make
 // their temporary trees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh temporary directory tree for the tests, removed afterwards, and a
 // DOS machine whose drives map into it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal cell shows of a text cell of the emulated screen, and the
 // terminal colours chosen for the screen's colours.
 #include <gtest/gtest.h>

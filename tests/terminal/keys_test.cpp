@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's bytes decoded as whole sequences: the keys of each terminal
 // type as the PC's keystrokes, unknown sequences dropped whole, ESC only
 // alone, pasted text, mouse reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in the terminal display on a pseudo-terminal of the
 // test's own: every byte it writes is kept, so that what it asks of the
 // terminal (its size, its modes) can be checked, and the terminal's size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal display's safety under tmux: keys decoded as whole sequences
 // (nothing of an unknown one reaches the program, on every terminal type),
 // nothing typed lost, bracketed paste, Ctrl+L, a locale that cannot show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in the terminal display under tmux: what the pane shows
 // (text, frames, colours), keys, a lone ESC, the mouse, the size rules and
 // the terminal as it is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in the terminal display, inside a private tmux server:
 // keys go in with send-keys, the pane comes back with capture-pane -e and is
 // parsed into cells with their characters and colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video BIOS: character writes, teletype, cursor, video state, console.
 #include <gtest/gtest.h>
 

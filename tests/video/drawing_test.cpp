@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles, viewports and clears, read from the framebuffer.
 #include <gtest/gtest.h>
 #include <unistd.h>

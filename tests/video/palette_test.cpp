@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modes offered by each adapter kind, and what the pixel values show through
 // the palette registers and the DAC.
 #include <gtest/gtest.h>

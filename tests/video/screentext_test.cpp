@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen read back as text, the cursor overlay, and the dump files.
 #include <gtest/gtest.h>
 #include <png.h>

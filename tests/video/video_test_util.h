@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small readers of the adapter's pixels for the video tests.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard services of the run-time library.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal conversions of the DOS C library, with its integer widths: int is
 // 16 bits and long 32 bits, and a number too large for them wraps around as
 // it does there, instead of being undefined.

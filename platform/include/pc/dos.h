@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS and run-time library services: drives, directories, files, find
 // first/next, the environment, the command interpreter, file status, the
 // error report and the console streams. Everything goes through int 21h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics library of the emulated PC: video modes, palette, drawing colour,
 // viewport, clear, rectangles, text position, text colour and text cursor.
 // Coordinates are pixels of the current mode (0, 0 top left), edges inclusive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the program sees of the emulated PC: the DOS and run-time library
 // services, the graphics library, the video BIOS, the keyboard and the mouse
 // driver. All of it lives in namespace pc, clear of the host's C library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register interface of the emulated PC: the software interrupts the program
 // issues (video BIOS 10h, BIOS disk 13h, DOS 21h, mouse driver 33h) are
 // dispatched from here to the services that stand in for them.
