@@ -80,6 +80,11 @@ public:
     // Presents that sent pixels, and those among them that sent the whole window.
     uint64_t presents() const { return presents_; }
     uint64_t full_presents() const { return full_presents_; }
+    // For tests: the events the display server has sent so far, handled
+    // without waiting for more; and whether the motion of a warp of the host
+    // pointer (pointer_set) is still to come.
+    void take_events() { pump(); }
+    bool warp_pending() const { return warped_; }
 
 private:
     Window() = default;

@@ -619,9 +619,11 @@ TEST_F(RealWindow, ClickWithoutMotionActsWhereTheProgramSetThePointer) {
     ASSERT_TRUE(eventually(*win, [&] { return (r = mouse_call(3)).bx != 0; }));
     EXPECT_EQ(r.cx, 612);
     EXPECT_EQ(r.dx, 40);
-    // The warp's own motion did not move the program's pointer either.
+    // The warp's own motion did not move the program's pointer either: once
+    // it has come, the position is still the program's.
     mouse_call(4, 613, 41);
-    for (int i = 0; i < 20; ++i) win->wait();
+    ASSERT_TRUE(eventually(*win, [&] { return !win->warp_pending(); }));
+    win->take_events();
     EXPECT_EQ(input::mouse().x, 613);
     EXPECT_EQ(input::mouse().y, 41);
 }
@@ -631,7 +633,8 @@ TEST_F(RealWindow, OutsideTheWindowTheProgramsPositionStands) {
     mouse_call(1);
     mouse_call(4, 100, 100);
     EXPECT_TRUE(host_pointer_at(0, 0)) << "the host pointer elsewhere is not taken";
-    for (int i = 0; i < 20; ++i) win->wait();
+    EXPECT_FALSE(win->warp_pending()) << "no warp was made, so no motion of one is to come";
+    win->take_events();
     EXPECT_EQ(input::mouse().x, 100);
     EXPECT_EQ(input::mouse().y, 100);
     host_pointer_to(640, 480);  // until it comes back
