@@ -289,14 +289,9 @@ constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one 
 
 void WatchHub::end_of_run() {
     failed_ = true;
-    if (!fd_.ok()) return;
-    // Each watch removed first: the kernel then frees them one by one at
-    // once, where the close of an instance still holding them waits out a
-    // grace period of its own (some 15 ms here).
-    for (const auto& [wd, use] : refs_) host::watch_remove(fd_.get(), wd);
-    refs_.clear();
-    by_dir_.clear();
-    host::watch_close_at_exit(fd_.release());
+    // An instance holding no watch is torn down at once: no child for it.
+    if (fd_.ok() && !refs_.empty()) host::watch_close_at_exit(fd_.release());
+    fd_.reset();
 }
 
 int WatchHub::add(int dirfd, const struct ::stat* known) {

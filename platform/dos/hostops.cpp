@@ -520,11 +520,17 @@ int watch_add(int watchfd, int dirfd) {
 }
 
 void watch_close_at_exit(int watchfd) {
-    // Closed here, by the process itself: no process outlives the program.
-    // The caller removes the watches first; the teardown of an instance that
-    // still holds some waits out a grace period of the kernel's (up to some
-    // 20 ms on a busy system), which the exit would then take.
-    if (watchfd >= 0) ::close(watchfd);
+    if (watchfd < 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls here: the parent may have had threads.
+        if (watchfd > 0) ::close_range(0, static_cast<unsigned>(watchfd) - 1, 0);
+        ::close_range(static_cast<unsigned>(watchfd) + 1, ~0U, 0);
+        ::close(watchfd);
+        ::_exit(0);
+    }
+    // The child is left to whoever adopts it: the program ends next.
+    ::close(watchfd);
 }
 
 int watch_remove(int watchfd, int wd) {

@@ -172,12 +172,12 @@ struct WatchEvent {
     std::string name;   // the entry, "" for events of the directory itself
 };
 int watch_remove(int watchfd, int wd);
-// Closes the inotify instance at the end of the run, in place (no process
-// outlives the program). The kernel tears an instance that still holds
-// watches down only after a grace period of its own, which the process
-// dropping the last reference waits out (up to some 20 ms on a busy
-// system): the watches are removed first (watch_remove), which frees them
-// at once in the usual case.
+// Closes an inotify instance at the end of the run. The kernel tears one
+// down only after a grace period of its own, which the process dropping the
+// last reference waits out (some 15 ms here, idle or not, at times far less;
+// removing the watches first does not avoid it); a short-lived child that
+// holds nothing else takes that last reference, so the program's exit does
+// not wait. Without a child the instance is closed here.
 void watch_close_at_exit(int watchfd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);
