@@ -32,6 +32,17 @@ std::string to_file_name(char code) {
            "expect 12 21 Enter From File Name , Wild Cards or ESC\n";
 }
 
+// "5=Erase A File" of the files matching `typed` in the root, all of them
+// taken (ESC) and the confirmation answered, back to the function code.
+std::string erase_all(const std::string& typed, const std::string& confirmation_line) {
+    return to_file_name('5') + "type " + typed + "\nkey ENTER\n" +
+           "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
+           "key ESC\n"
+           "expect 12 34 ERASE " + confirmation_line + "\n"
+           "key SPACE\n" +
+           kCodePrompt + "key ESC\n";
+}
+
 TEST(RemoveDir, PickedFromTheListAndConfirmed) {
     Program p;
     p.tree().dir("c/OLD");
@@ -96,12 +107,7 @@ TEST(EraseFile, TheMatchingFilesGoToTheTrash) {
     p.tree().file("c/A.TXT", "a");
     p.tree().file("c/B.TXT", "b");
     p.tree().file("c/KEEP.DOC", "k");
-    const Outcome r = p.run(to_file_name('5') + "type *.txt\nkey ENTER\n" +
-                            "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
-                            "key ESC\n"
-                            "expect 12 34 ERASE C:\\*.TXT\n"
-                            "key SPACE\n" +
-                            kCodePrompt + "key ESC\n");
+    const Outcome r = p.run(erase_all("*.txt", "C:\\*.TXT"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(p.tree().exists("c/A.TXT"));
     EXPECT_FALSE(p.tree().exists("c/B.TXT"));
@@ -121,12 +127,7 @@ TEST(EraseFile, RecordAndMoveReachTheDiskInOrder) {
     p.tree().file("c/A.TXT", "a");
     const std::string log = p.tree().path("strace.log");
     p.wrapped_in({"strace", "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", log});
-    const Outcome r = p.run(to_file_name('5') + "type a.txt\nkey ENTER\n" +
-                            "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
-                            "key ESC\n"
-                            "expect 12 34 ERASE C:\\A.TXT\n"
-                            "key SPACE\n" +
-                            kCodePrompt + "key ESC\n");
+    const Outcome r = p.run(erase_all("a.txt", "C:\\A.TXT"));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(p.tree().read("home/.local/share/Trash/files/A.TXT"), "a");
     // The calls in order, each named by what it acted on.
@@ -173,12 +174,7 @@ TEST(EraseFile, AVolumesTrashIsFoundOncePerRun) {
         for (int i = 0; i < files; ++i) p.tree().file("c/F" + std::to_string(i) + ".TXT", "x");
         const std::string log = p.tree().path("strace.log");
         p.wrapped_in({"strace", "-f", "-qq", "-e", "trace=openat,openat2,mkdirat", "-o", log});
-        const Outcome r = p.run(to_file_name('5') + "type *.txt\nkey ENTER\n" +
-                                "expect 13 15 ESC All-Enter To Select-F2 Unmark-Up/Down-PgUp/PgDn\n"
-                                "key ESC\n"
-                                "expect 12 34 ERASE C:\\*.TXT\n"
-                                "key SPACE\n" +
-                                kCodePrompt + "key ESC\n");
+        const Outcome r = p.run(erase_all("*.txt", "C:\\*.TXT"));
         const bool erased = !p.tree().exists("c/F0.TXT") &&
                             p.tree().exists("c/.Trash-" + std::to_string(::geteuid()) + "/files/F0.TXT");
         std::system(("fusermount -u '" + p.tree().path("c") + "' >/dev/null 2>&1").c_str());
