@@ -724,7 +724,9 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
         ::waitpid(pid, &status, 0);
     }
     EXPECT_TRUE(done) << "ESC did not end the run: the click started a function";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "ended by signal " + std::to_string(WTERMSIG(status)));
 }
 
 // The window's size on desktops of several sizes, each a virtual X server.
