@@ -692,8 +692,9 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
         ::unsetenv("DIRASSIST_SCRIPT");
         if (::chdir(tree.path("c").c_str()) != 0) ::_exit(126);
         const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(tree.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(err >= 0 ? err : null, 2);
         ::execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -704,9 +705,22 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
         }
         return false;
     };
-    // The window opens centred on the 1920 x 1080 screen at twice the size.
-    const int ox = 320, oy = 60;
+    // The window opens at twice the size; where the picture lies is asked of
+    // the server (its origin, the window's inside), not assumed.
     EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
+    int ox = -1, oy = -1;
+    if (FILE* g = ::popen("xdotool search --onlyvisible --name \"DOS Directory Assistance\" "
+                          "getwindowgeometry --shell 2>/dev/null",
+                          "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, g)) {
+            std::sscanf(line, "X=%d", &ox);
+            std::sscanf(line, "Y=%d", &oy);
+        }
+        ::pclose(g);
+    }
+    ASSERT_GE(ox, 0) << "the window's place could not be read";
+    ASSERT_GE(oy, 0) << "the window's place could not be read";
     EXPECT_TRUE(xdotool("mousemove " + std::to_string(ox + 2 * 500) + " " + std::to_string(oy + 2 * 168)));
     EXPECT_TRUE(xdotool("key 9"));  // not a code: the prompt comes again
     bool moved = false;
@@ -726,7 +740,8 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
     EXPECT_TRUE(done) << "ESC did not end the run: the click started a function";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                              : "ended by signal " + std::to_string(WTERMSIG(status)));
+                              : "ended by signal " + std::to_string(WTERMSIG(status)))
+        << "; its standard error: " << tree.read("stderr");
 }
 
 // The window's size on desktops of several sizes, each a virtual X server.
