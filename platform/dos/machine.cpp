@@ -217,9 +217,7 @@ Err Machine::unlink(const std::string& path) {
     names_.before_removal(w.dir.get(), *w.list);
     // A link goes, not its target. With the trash, a file that cannot be
     // moved there stays, and the delete is refused (access denied).
-    struct ::stat root_st;
-    const dev_t root_dev = host::stat_fd(w.root, root_st) == 0 ? root_st.st_dev : 0;
-    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st, root_dev)
+    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st, static_cast<dev_t>(w.root_dev))
                     : host::remove_name(w.dir.get(), w.entry->host, false);
     if (trash_ && rc == host::kNoTrash) {
         // Noted for the one line the program writes after the erase.
@@ -487,7 +485,7 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     s->mask = mask;
     s->list = w.list;
     s->dot_st = w.dir_st;
-    if (struct ::stat root_st; !s->at_root && host::stat_fd(w.root, root_st) == 0 && w.dir_st.st_dev != root_st.st_dev) {
+    if (!s->at_root && static_cast<uint64_t>(w.dir_st.st_dev) != w.root_dev) {
         s->dir.reset();
         s->reopen = true;
     }

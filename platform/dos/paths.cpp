@@ -103,6 +103,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     struct ::stat root_st;
     w.root = root_fd(w.drive, &root_st);
     if (w.root < 0) return fail<Where>(Err::NotReady);
+    w.root_dev = static_cast<uint64_t>(root_st.st_dev);
     names_.refresh();
     const bool dirs_only = want != Want::everything;
     const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
@@ -239,8 +240,7 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path, bool 
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;
-    struct ::stat root_st;
-    if (host::stat_fd(w.root, root_st) == 0) d.root_dev = static_cast<uint64_t>(root_st.st_dev);
+    d.root_dev = w.root_dev;
     if (w.leaf.empty()) {
         d.dir = w.dir.ok() ? std::move(w.dir).owned() : host::Fd(host::dup_fd(w.root));
         if (!d.dir.ok()) return std::nullopt;

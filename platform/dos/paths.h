@@ -54,6 +54,7 @@ private:
 struct Where {
     int drive = 0;
     int root = -1;                    // the drive root (the machine's own descriptor)
+    uint64_t root_dev = 0;            // the device it lies on
     DirFd dir;                        // the directory holding the leaf
     struct ::stat dir_st {};          // its stat, taken by the lookup
     std::string rel;                  // host path of that directory below the root
