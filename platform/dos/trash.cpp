@@ -323,7 +323,15 @@ bool known_trash_ino(uint64_t ino) {
 
 bool is_known_trash(const struct ::stat& st) {
     KnownTrashes& k = known();
-    if (k.home && k.home_dev == st.st_dev && k.home_ino == st.st_ino) return true;
+    if (k.home && k.home_dev == st.st_dev && k.home_ino == st.st_ino) {
+        // Still the home trash? It may have been removed since it was looked
+        // at, and its inode number given to another directory.
+        struct ::stat now;
+        const std::string p = home_trash_path();
+        if (!p.empty() && stat_path(p, now, true) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return true;
+        k.home = false;
+    }
     for (auto it = k.volumes.begin(); it != k.volumes.end(); ++it) {
         if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
         // Still the trash where it was found? Otherwise the identity is

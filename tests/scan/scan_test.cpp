@@ -218,7 +218,9 @@ TEST_F(Scan, ALinkLoopEndsAtTheLimits) {
     // Where the kernel follows links beneath the drive the loop goes on
     // until the paths reach 50 characters; otherwise the link is not listed.
     if (show_num > 3) {
-        EXPECT_GT(scan_dropped, 0);
+        std::string all;
+        for (const auto& p : listed()) all += "  " + p + "\n";
+        EXPECT_GT(scan_dropped, 0) << "the loop stopped short of the length limit; listed:\n" << all;
     }
     for (const auto& p : listed()) EXPECT_LE(p.size(), 50u);
 }
