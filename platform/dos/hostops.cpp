@@ -139,6 +139,12 @@ int open_beneath_how(int rootfd, const std::string& rel, int flags, mode_t mode,
         how.resolve = resolve;
         const char* p = rel.empty() ? "." : rel.c_str();
         long fd = ::syscall(SYS_openat2, rootfd, p, &how, sizeof how);
+        // EAGAIN: a lookup through ".." (a link to a directory above) raced
+        // with a rename or a mount somewhere on the system, and the kernel
+        // could not make sure it stayed beneath the root. It asks for the
+        // call again; it passes once no rename falls into the lookup.
+        for (int tries = 0; fd < 0 && errno == EAGAIN && tries < 1000; ++tries)
+            fd = ::syscall(SYS_openat2, rootfd, p, &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
         int e = errno;
         if (e != ENOSYS && e != EPERM) return -e;  // EPERM: seccomp filters that refuse the call

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "dos/hostops.h"
@@ -301,6 +303,41 @@ TEST(FarSideChanges, ShowAtTheNextUseOnAFuseMount) {
     fs::remove(t.path("src/A.TXT"));
     EXPECT_EQ(names("C:\\*.*"), (std::set<std::string>{"B.TXT", "NEWDIR"}));
     EXPECT_EQ(m.chdir("C:\\NEWDIR"), Err::None);
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel refuses a confined lookup that goes through ".." (here a link
+// to "..") with EAGAIN when a rename anywhere on the system raced with it,
+// and asks the caller to try again: another program renaming files must
+// never make a directory of the drive look absent.
+TEST(ConfinedLookups, AreTakenAgainWhenARenameElsewhereRacesWithThem) {
+    Tree t;
+    t.dir("c/A/B");
+    t.link("..", "c/A/B/UP");  // C:\A\B\UP is C:\A
+    t.file("elsewhere/X", "x");
+    Config cfg;
+    cfg.drives[2] = t.path("c");
+    cfg.start_dir = t.path("c");
+    Machine m(cfg);
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        const std::string a = t.path("elsewhere/X"), b = t.path("elsewhere/Y");
+        while (!stop) {
+            ::rename(a.c_str(), b.c_str());
+            ::rename(b.c_str(), a.c_str());
+        }
+    });
+    int failed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (m.chdir("C:\\A\\B\\UP\\B\\UP") != Err::None) ++failed;
+        m.chdir("C:\\");
+    }
+    stop = true;
+    renamer.join();
+    EXPECT_EQ(failed, 0) << "lookups through the link failed while renames ran beside them";
 }
 
 }  // namespace
