@@ -61,11 +61,10 @@ void int21(const REGS& in, REGS& out, SREGS& seg) {
         // names are upper-cased by (code page 437's capitals where it has
         // them), so that a name shows as it will be made and found.
         if (in.h.al == 0x20) {
-            out.h.dl = static_cast<uint8_t>(dos::upper_437(std::string(1, static_cast<char>(in.h.dl)))[0]);
+            out.h.dl = dos::upper_437(static_cast<unsigned char>(in.h.dl));
             ok(out);
         } else if (in.h.al == 0x22 && dsdx) {
-            for (uint8_t* p = dsdx; *p; ++p)
-                *p = static_cast<uint8_t>(dos::upper_437(std::string(1, static_cast<char>(*p)))[0]);
+            for (uint8_t* p = dsdx; *p; ++p) *p = dos::upper_437(*p);
             ok(out);
         } else {
             err(out, Err::InvalidFunction);

@@ -80,6 +80,8 @@ bool valid_83(std::string_view n) {
     return shape_83(n, [](unsigned char c) { return c < 0x80 && dos_name_char(c); });
 }
 
+unsigned char upper_437(unsigned char c) { return up437(c); }
+
 std::string upper_437(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(up437(static_cast<unsigned char>(c)));

@@ -45,6 +45,8 @@ std::string upper(std::string_view s);
 // Upper-cases ASCII letters and the code page 437 small letters that have a
 // capital there.
 std::string upper_437(std::string_view s);
+// The same of one code page 437 character.
+unsigned char upper_437(unsigned char c);
 
 // A typed path component (code page 437) as DOS takes it: upper case, the name cut to 8
 // characters and the extension to 3. "." and ".." are returned as they are.

@@ -13,6 +13,9 @@ constexpr char kEsc = 0x1B;
 // before it ends, and the rest of it up to its end skipped.
 constexpr std::size_t kLongest = 4096;
 
+// rxvt's cursor keys with a modifier: final bytes 'a' to 'd'.
+constexpr GreyKey kRxvtArrows[] = {GreyKey::up, GreyKey::down, GreyKey::right, GreyKey::left};
+
 bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Length of the UTF-8 character a lead byte starts; 0 for a byte that
@@ -377,8 +380,7 @@ std::size_t TerminalDecoder::ss3(std::size_t at, unsigned mods, bool timed_out, 
         grey(g, m, out);
     } else if (f >= 'a' && f <= 'd') {
         // rxvt: Ctrl with the cursor keys.
-        static constexpr GreyKey kArrows[] = {GreyKey::up, GreyKey::down, GreyKey::right, GreyKey::left};
-        grey(kArrows[f - 'a'], m | kCtrl, out);
+        grey(kRxvtArrows[f - 'a'], m | kCtrl, out);
     } else if (f == 'M') {
         if (m & (kAlt | kCtrl)) ++dropped_;
         else key(key_word(scan::enter, 13), out);
@@ -537,8 +539,7 @@ std::size_t TerminalDecoder::csi(std::size_t start, unsigned mods, bool timed_ou
     }
     if (f >= 'a' && f <= 'd' && params.empty()) {
         // rxvt: Shift with the cursor keys.
-        static constexpr GreyKey kArrows[] = {GreyKey::up, GreyKey::down, GreyKey::right, GreyKey::left};
-        grey(kArrows[f - 'a'], m | kShift, out);
+        grey(kRxvtArrows[f - 'a'], m | kShift, out);
         return end;
     }
     if (first <= 1 && letter_key(static_cast<char>(f), &g)) {

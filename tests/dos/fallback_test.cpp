@@ -129,6 +129,15 @@ void clear_trashes(const std::string& top) {
     fs::remove_all(top + "/.Trash-" + std::to_string(::geteuid()), ec);
 }
 
+// A machine's settings with C: at the host directory `dir`, started there.
+Config drive_c(const std::string& dir, bool trash = false) {
+    Config cfg;
+    cfg.drives[2] = dir;
+    cfg.start_dir = dir;
+    cfg.trash = trash;
+    return cfg;
+}
+
 struct Outcome {
     const char* at_old;  // content under the old name, nullptr: gone
     const char* at_new;  // under the new name (rename), nullptr: none
@@ -182,11 +191,7 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
             g_race_file = c + "/A.TXT";
             g_race_armed = k.race;
             host::test_rename_fallbacks(!real_fuse, f.no_links, save_new_version);
-            Config cfg;
-            cfg.drives[2] = c;
-            cfg.start_dir = c;
-            cfg.trash = true;
-            Machine m(cfg);
+            Machine m(drive_c(c, true));
             const Err e = k.erase ? m.unlink("C:\\A.TXT") : m.rename("C:\\A.TXT", "C:\\B.TXT");
             host::test_rename_fallbacks(false, false, nullptr);
             EXPECT_EQ(e, Err::None);
@@ -209,10 +214,7 @@ TEST(RenameFallbacks, NothingButTheFileLookedUpIsEverRemoved) {
         std::ofstream(c + "/B.TXT") << "b";
         host::test_rename_fallbacks(!real_fuse, f.no_links, nullptr);
         {
-            Config cfg;
-            cfg.drives[2] = c;
-            cfg.start_dir = c;
-            Machine m(cfg);
+            Machine m(drive_c(c));
             EXPECT_NE(m.rename("C:\\A.TXT", "C:\\B.TXT"), Err::None);
             // A directory takes its new name as well.
             fs::create_directory(c + "/D");
@@ -242,10 +244,7 @@ TEST(LostConnection, ReadsAsDriveNotReady) {
     fs::create_directories(t.path("src/SUB"));
     std::ofstream(t.path("src/SUB/A.TXT")) << "a";
     std::ofstream(t.path("src/B.TXT")) << "b";
-    Config cfg;
-    cfg.drives[2] = t.path();
-    cfg.start_dir = t.path();
-    Machine m(cfg);
+    Machine m(drive_c(t.path()));
     uint8_t dta[64] = {};
     ASSERT_EQ(m.find_first("C:\\MNT\\SUB\\*.*", 0x16, dta), Err::None);
     ASSERT_TRUE(bind.kill_daemon());
@@ -286,10 +285,7 @@ TEST(FarSideChanges, ShowAtTheNextUseOnAFuseMount) {
     Fuse bind(t, Fuse::bindfs);
     if (!bind.mounted()) GTEST_SKIP() << "not run: " << bind.why();
     std::ofstream(t.path("src/A.TXT")) << "a";
-    Config cfg;
-    cfg.drives[2] = bind.path();
-    cfg.start_dir = bind.path();
-    Machine m(cfg);
+    Machine m(drive_c(bind.path()));
     auto names = [&](const std::string& pattern) {
         std::set<std::string> out;
         uint8_t dta[64] = {};
@@ -318,10 +314,8 @@ TEST(ConfinedLookups, AreTakenAgainWhenARenameElsewhereRacesWithThem) {
     t.dir("c/A/B");
     t.link("..", "c/A/B/UP");  // C:\A\B\UP is C:\A
     t.file("elsewhere/X", "x");
-    Config cfg;
-    cfg.drives[2] = t.path("c");
-    cfg.start_dir = t.path("c");
-    Machine m(cfg);
+    auto machine = dostest::machine_for(t);
+    Machine& m = *machine;
     std::atomic<bool> stop{false};
     std::thread renamer([&] {
         const std::string a = t.path("elsewhere/X"), b = t.path("elsewhere/Y");
