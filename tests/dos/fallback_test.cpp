@@ -53,6 +53,48 @@ void save_new_version() {
     fs::rename(tmp, g_race_file);
 }
 
+// An encfs volume made in paranoia mode (external IV chaining, so no hard
+// links), its key then derived again for 5 ms instead of the mode's 3 s so
+// that each mount is quick. The password is this test's own.
+const char kEncfsVolume[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE boost_serialization>
+<boost_serialization signature="serialization::archive" version="7">
+    <cfg class_id="0" tracking_level="0" version="20">
+        <version>20100713</version>
+        <creator>EncFS 1.9.5</creator>
+        <cipherAlg class_id="1" tracking_level="0" version="0">
+            <name>ssl/aes</name>
+            <major>3</major>
+            <minor>0</minor>
+        </cipherAlg>
+        <nameAlg>
+            <name>nameio/block</name>
+            <major>4</major>
+            <minor>0</minor>
+        </nameAlg>
+        <keySize>256</keySize>
+        <blockSize>1024</blockSize>
+        <plainData>0</plainData>
+        <uniqueIV>1</uniqueIV>
+        <chainedNameIV>1</chainedNameIV>
+        <externalIVChaining>1</externalIVChaining>
+        <blockMACBytes>8</blockMACBytes>
+        <blockMACRandBytes>0</blockMACRandBytes>
+        <allowHoles>1</allowHoles>
+        <encodedKeySize>52</encodedKeySize>
+        <encodedKeyData>
+yEBE8cpd7dehYySyl4BVVDdNjQHIerWb835cJvD5gCeXM88W2RKMKnh17z8tRDfs+sLfLg==
+</encodedKeyData>
+        <saltLen>20</saltLen>
+        <saltData>
+YO7OAqjEnMP+ZicI56tE6ewtWZU=
+</saltData>
+        <kdfIterations>9925</kdfIterations>
+        <desiredKDFDuration>5</desiredKDFDuration>
+    </cfg>
+</boost_serialization>
+)";
+
 // A FUSE mount of a directory of the tree: bindfs (which refuses
 // RENAME_NOREPLACE with EINVAL, as many network file systems do), or encfs
 // in paranoia mode (which refuses hard links as well).
@@ -67,9 +109,10 @@ public:
             return;
         }
         const std::string src = t.path("src");
+        if (kind == encfs) std::ofstream(src + "/.encfs6.xml") << kEncfsVolume;
         const std::string cmd = kind == bindfs
                                     ? "bindfs --no-allow-other '" + src + "' '" + mnt_ + "'"
-                                    : "encfs --paranoia --extpass='echo test-only-password' '" + src + "' '" + mnt_ + "'";
+                                    : "encfs --extpass='echo test-only-password' '" + src + "' '" + mnt_ + "'";
         if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) {
             why_ = daemon_ + " could not mount (no /dev/fuse, or not allowed here)";
             return;
