@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -289,14 +290,12 @@ public:
     bool alternate_screen() const { return tmux("display -p -t 0 '#{alternate_on}'").rfind("1", 0) == 0; }
 
     // Waits (up to a generous deadline, for slow sanitizer builds) until
-    // the pane satisfies `ok`; false when it never does.
+    // the pane satisfies `ok`; false when it never does. The pane is looked
+    // at again after 1 ms, then after twice as long each time up to 32 ms:
+    // a screen that is there at once costs no wait, and a slow one no more
+    // than a few captures.
     bool wait_for(const std::function<bool(const Pane&)>& ok, int seconds = 20) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (ok(pane())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return until([&] { return ok(pane()); }, seconds);
     }
     bool wait_text(int row, int col, const std::string& text, int seconds = 20) const {
         return wait_for([&](const Pane& p) { return text_at(p, row, col, static_cast<int>(decode_utf8(text).size())) == text; },
@@ -304,15 +303,10 @@ public:
     }
     // The shell's line after the program: "status=N".
     std::string wait_status(int seconds = 20) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (tree_.exists("status")) return tree_.read("status");
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return "(still running)";
+        return until([&] { return tree_.exists("status"); }, seconds) ? tree_.read("status") : "(still running)";
     }
     pid_t program_pid() const {
-        for (int i = 0; i < 400 && !tree_.exists("pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        until([&] { return tree_.exists("pid"); }, 20);
         return static_cast<pid_t>(std::atol(tree_.read("pid").c_str()));
     }
     void touch(const std::string& rel) const { tree_.file(rel); }
@@ -320,6 +314,15 @@ public:
     std::string read(const std::string& rel) const { return tree_.exists(rel) ? tree_.read(rel) : ""; }
 
 private:
+    static bool until(const std::function<bool()>& done, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(32))) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(pause);
+        }
+    }
+
     dostest::Tree tree_;
     std::string socket_;
 };
