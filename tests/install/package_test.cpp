@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -30,20 +31,29 @@ std::string deb_in(const std::string& dir) {
     return "";
 }
 
-// The package of this build tree, made once for the suite and unpacked.
+// The package of this build tree, unpacked. Under CTest it is made once for
+// all of these tests, by the step PackageMade in the directory that
+// DIRASSIST_PACKAGE_MADE names; this program run alone makes its own.
 struct Made {
     dostest::Tree tree;
     installtest::Result cpack;
-    std::string deb;
-    std::string root() const { return tree.path("root"); }
+    std::string deb, root_dir;
+    const std::string& root() const { return root_dir; }
 };
 const Made& made() {
     static Made* m = [] {
         auto* p = new Made;
+        if (const char* at = std::getenv("DIRASSIST_PACKAGE_MADE")) {
+            p->deb = deb_in(std::string(at) + "/out");
+            p->root_dir = std::string(at) + "/root";
+            if (p->deb.empty()) p->cpack.err = std::string("the step PackageMade left no .deb in ") + at + "/out";
+            return p;
+        }
         p->cpack = run({DIRASSIST_CPACK, "-G", "DEB", "--config", DIRASSIST_BUILD_DIR "/CPackConfig.cmake", "-B",
                         p->tree.path("out")});
         p->deb = deb_in(p->tree.path("out"));
-        if (!p->deb.empty()) run({"dpkg-deb", "-x", p->deb, p->root()});
+        p->root_dir = p->tree.path("root");
+        if (!p->deb.empty()) run({"dpkg-deb", "-x", p->deb, p->root_dir});
         return p;
     }();
     return *m;
@@ -230,8 +240,8 @@ TEST(Package, TheChangelogIsTheNewsInDebianFormAndTheManualPageIsCompressed) {
 }
 
 // The maintainer comes from DEBFULLNAME and DEBEMAIL as Debian's tools take
-// them, else it is the documented default; the configure step writes it
-// where ./dev package reads it.
+// them, else it is the documented default; the configure step's script
+// (run alone here) writes it where ./dev package reads it.
 TEST(Package, TheMaintainerIsTakenFromDebfullnameAndDebemailElseTheDefault) {
     const std::string fallback = "The dirassist developers <dirassist@example.org>";
     const struct {
@@ -249,7 +259,8 @@ TEST(Package, TheMaintainerIsTakenFromDebfullnameAndDebemailElseTheDefault) {
         SCOPED_TRACE(c.maintainer + (c.name ? std::string(" name ") + c.name : "") +
                      (c.mail ? std::string(" mail ") + c.mail : ""));
         dostest::Tree t;
-        const auto r = run({DIRASSIST_CMAKE, "-S", DIRASSIST_SOURCE_DIR, "-B", t.path("b"), "-DBUILD_TESTING=OFF"},
+        const auto r = run({DIRASSIST_CMAKE, "-Ddist_dir=" + t.path("b/dist"), "-P",
+                            DIRASSIST_SOURCE_DIR "/tools/maintainer.cmake"},
                            {{"DEBFULLNAME", c.name ? std::optional<std::string>(c.name) : std::nullopt},
                             {"DEBEMAIL", c.mail ? std::optional<std::string>(c.mail) : std::nullopt}});
         ASSERT_EQ(r.status, 0) << r.err;
