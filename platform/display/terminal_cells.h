@@ -52,6 +52,11 @@ struct CellLook {
 // pixel values (per thread), so that a cell seen before is not read again.
 CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row);
 
+// The same look from the adapter's text layer: the cell's key and the lines
+// drawn through it, and those of its neighbours for where a line goes on.
+// The pixels are read (look_at) only for a cell whose key is not known.
+CellLook look_of_cell(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row);
+
 // The line-drawing character that joins a cell to the neighbours named.
 Line line_joining(bool left, bool right, bool up, bool down);
 
