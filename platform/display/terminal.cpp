@@ -24,7 +24,7 @@
 
 #include "hooks.h"
 #include "input/input.h"
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 #include "library.h"
 #include "video/adapter.h"
 

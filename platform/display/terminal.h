@@ -25,7 +25,7 @@
 
 #include "display/display.h"
 #include "display/terminal_cells.h"
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 
 struct screen;  // ncurses' SCREEN
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "video/cp437.h"
+#include "text/cp437.h"
 #include "video/font.h"
 #include "video/screentext.h"
 
@@ -174,8 +174,8 @@ CellLook look_of(const Cell& c, int code, bool* alone) {
         // Lines of a third colour across the text: the text in its
         // background colour over the line's colour.
         if (const int frame = off.most(bg, fg); frame >= 0 && off.count[frame] >= 4)
-            return {video::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, bg, off.colour[frame]};
-        return {video::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, fg, bg};
+            return {text::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, bg, off.colour[frame]};
+        return {text::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, fg, bg};
     }
 
     Tally all;
@@ -375,7 +375,7 @@ CellLook look_of_cell(const Adapter& a, const std::array<uint32_t, 256>& rgb, in
     const uint32_t bg = rgb[Adapter::key_bg(key)];
     if (Adapter::is_glyph_key(key) && rgb[Adapter::key_fg(key)] != bg) {
         const uint32_t fg = rgb[Adapter::key_fg(key)];
-        const char32_t ch = video::cp437_to_unicode(Adapter::key_char(key));
+        const char32_t ch = text::cp437_to_unicode(Adapter::key_char(key));
         // Lines of a third colour across the text: the text in its
         // background colour over the line's colour, the one with the most
         // pixels beside the glyph's.

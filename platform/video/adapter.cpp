@@ -867,13 +867,30 @@ Adapter* installed = nullptr;
 
 namespace {
 
+ScreenObserver observer;
+
+// The adapter is the DOS console's screen from the start of the process:
+// the console writes through it, making it at the first write if need be.
+const bool console_registered = (hooks::set_console([](const char* s, std::size_t n) {
+                                     adapter().console_write(s, n);
+                                 }),
+                                 true);
+
 void install_adapter(AdapterKind kind) {
     delete detail::installed;
     detail::installed = new Adapter(kind);
-    detail::installed->set_on_change([] { hooks::screen_changed(); });
+    detail::installed->set_on_change([] {
+        if (observer.changed) observer.changed();
+    });
 }
 
 }  // namespace
+
+void set_screen_observer(const ScreenObserver& o) { observer = o; }
+
+void program_busy() {
+    if (observer.busy) observer.busy();
+}
 
 Adapter& detail::install_from_settings() {
     install_adapter(adapter_kind(settings().adapter));

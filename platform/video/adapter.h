@@ -358,6 +358,18 @@ private:
     mutable unsigned unannounced_ = 0;  // changes since the display took the frame
 };
 
+// Who hears of the screen (the display in use; display::set_active
+// registers it): `changed` at the adapter's change notices (set_on_change),
+// `busy` when the program makes a DOS call, so that what the display held
+// back is shown before long work.
+struct ScreenObserver {
+    void (*changed)() = nullptr;
+    void (*busy)() = nullptr;
+};
+void set_screen_observer(const ScreenObserver& o);
+// The program makes a DOS call: tells the observer.
+void program_busy();
+
 namespace detail {
 extern Adapter* installed;     // the adapter of the process, once there is one
 Adapter& install_from_settings();
@@ -365,7 +377,7 @@ Adapter& install_from_settings();
 
 // The adapter of this process (the one boot() installed, else one of the
 // kind settings() names), started in the text mode; its changes are
-// announced to the display through hooks::screen_changed.
+// announced to the screen observer.
 inline Adapter& adapter() { return detail::installed ? *detail::installed : detail::install_from_settings(); }
 
 }  // namespace pc::video

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "cp437.h"
+#include "text/cp437.h"
 #include "font.h"
 
 namespace pc::video {
@@ -177,7 +177,7 @@ void append_cell(std::string& out, int code) {
     else if (code == 0x00 || code == 0x20 || code == 0xFF)
         out += ' ';
     else
-        append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(code)));
+        text::append_utf8(out, text::cp437_to_unicode(static_cast<uint8_t>(code)));
 }
 }  // namespace
 
