@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "display/headless.h"
@@ -143,10 +144,12 @@ void reset_display() {
 
 }  // namespace hooks
 
-void boot() {
+void boot() { boot(settings_from_environment()); }
+
+void boot(Settings settings) {
     if (booted) return;
     booted = true;
-    const Settings& s = install_settings(settings_from_environment());
+    const Settings& s = install_settings(std::move(settings));
     set_stop_work(on_the_way_out);
     hooks::install_input(s);
     hooks::install_video(s);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pc/regs.h"
-#include "settings.h"
+#include "pc/settings.h"
 
 namespace pc::hooks {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings.h"
+#include "pc/settings.h"
 
 #include <limits.h>
 #include <strings.h>

@@ -10,7 +10,7 @@
 // and at most every 20 ms during long work. A terminal with fewer rows than
 // the screen (but at least kLeastRows) shows a view of the screen that
 // follows the row being worked on. Input is read here and decoded as whole
-// sequences (input/terminal_keys.h); ncurses only draws. A wait blocks in poll() on the
+// sequences (terminal_keys.h); ncurses only draws. A wait blocks in poll() on the
 // terminal and on a pipe the signal handlers write to, so a program waiting
 // for a key uses no CPU. While the display runs, the process's standard
 // error (when it is the terminal) is kept aside and written out once the
