@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "font.h"
+#include "screentext.h"
 
 namespace pc::video {
 
@@ -623,6 +624,23 @@ void Adapter::bios(const REGS& in, REGS& out, SREGS& seg) {
         out.h.dl = static_cast<uint8_t>(c.col);
         out.h.dh = static_cast<uint8_t>(c.row);
         out.x.cx = shape_;
+        break;
+    }
+    case 0x08: {
+        // The character at the cursor and its attribute: from the text layer
+        // where the cell holds a glyph in two colours, else as its pixels
+        // read (a cell all in one colour has it as both colours).
+        const Cursor c = cursor(in.h.bh);
+        if ((in.h.bh & (kPages - 1)) != active_page() || c.col >= mode_->cols || c.row >= mode_->rows) {
+            out.x.ax = 0;
+            break;
+        }
+        const uint32_t key = text_[static_cast<size_t>(c.row * mode_->cols + c.col)];
+        const int code = is_glyph_key(key) ? key_char(key) : read_cell(*this, c.col, c.row);
+        out.h.al = static_cast<uint8_t>(code < 0 ? 0 : code);
+        if (is_glyph_key(key)) out.h.ah = static_cast<uint8_t>(key_bg(key) << 4 | (key_fg(key) & 0x0F));
+        else if (key != kUnknown) out.h.ah = static_cast<uint8_t>(key_bg(key) << 4 | (key_bg(key) & 0x0F));
+        else out.h.ah = 0;
         break;
     }
     case 0x09: write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx); break;
