@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What one terminal cell shows of one text cell of the emulated screen: the
-// character read back from its pixels, in the colours read from them, and the
-// frame lines that pass through it.
+// What one terminal cell shows of one text cell of the emulated screen: its
+// character, its colours and the frame lines that pass through it, taken
+// from the adapter's text layer (look_of_cell), or read back from its pixels
+// where the layer does not know the cell (look_at). Both come to the same
+// look, made by the rules below.
 //
 // A cell that reads as a character shows it in the colour of the glyph's
 // pixels over the colour most of its other pixels have. When lines of a third

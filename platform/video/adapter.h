@@ -226,7 +226,7 @@ public:
     Changes take_changes() const;
 
     // Called at the first change of pixels or palette after the display
-    // took the frame, and again every kChangesPerNotice changes while it
+    // took the frame (or the changes), and again every kChangesPerNotice changes while it
     // has not taken one since: a display shows every change it is told of
     // at its next picture, so one notice stands for all the changes before
     // that picture, and a throttled display still hears of long drawing.
