@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pc/regs.h"
-#include "settings.h"
+#include "pc/settings.h"
 
 namespace pc::hooks {
 
@@ -36,9 +36,12 @@ uint16_t open_settings_file(const char* name, uint16_t* handle);
 void install_video(const Settings& s);
 void reset_video();
 void int10(const REGS& in, REGS& out, SREGS& seg);
-// The DOS console device: each byte goes through the BIOS teletype at the
-// cursor, and a copy goes to the host's standard error.
+// The DOS console device (process.cpp): each byte goes to the console the
+// adapter registered, which writes it through the BIOS teletype at the
+// cursor and a copy to the host's standard error; before one is registered,
+// to standard error alone.
 void console_write(const char* s, std::size_t n);
+void set_console(void (*write)(const char* s, std::size_t n));
 // Clears the screen of the current mode and homes the cursor (the "CLS" of
 // the command interpreter).
 void console_clear();
@@ -79,29 +82,16 @@ void int33(const REGS& in, REGS& out, SREGS& seg);
 // window or the terminal); stops the process with a note when it cannot.
 void install_display(const Settings& s);
 void reset_display();
-// Called by the adapter whenever pixels or the palette change, so that the
-// display can present during long work (throttled by the display).
-void screen_changed();
-// The program waits for input and found nothing new: the display shows what
-// changed, takes the host's events and blocks briefly until input may be
-// there (the script display runs its next lines instead).
-void wait_for_input();
-// The mouse pointer moved, or was shown or hidden.
-void pointer_changed();
-// The program set the pointer's position (after pointer_changed).
-void pointer_set();
-// The program is busy (a DOS call): the display shows what screen_changed
-// held back, once its throttle allows.
-void catch_up();
-
 }  // namespace pc::hooks
 
 namespace pc {
-// The one way the process ends once booted (display/boot.cpp): the exit
-// report is written, the display closed (the terminal given back), the
-// streams flushed, and the process exits with status.
+// The one way the process ends (process.cpp): the work boot() registered is
+// done once (the exit report written, the display closed and the terminal
+// given back), the streams are flushed, and the process exits with status.
 [[noreturn]] void stop(int status);
+// The work stop() does before the process exits; nullptr for none.
+void set_stop_work(void (*work)());
 // Every part back to how it was before boot, the settings forgotten: the
-// start of an in-process test.
+// start of an in-process test (boot.cpp).
 void reset_for_tests();
 }  // namespace pc

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pc/regs.h"
 #include "hooks.h"
+#include "video/adapter.h"
 
 namespace pc {
 
@@ -32,8 +33,8 @@ int int86x(int intno, const REGS* inregs, REGS* outregs, SREGS* segregs) {
     switch (intno) {
     // Long work is mostly DOS calls: let the display show what was drawn
     // since its last picture (a notice before a scan) without taking events.
-    case 0x13: hooks::catch_up(); hooks::int13(in, out, seg); break;
-    case 0x21: hooks::catch_up(); hooks::int21(in, out, seg); break;
+    case 0x13: video::program_busy(); hooks::int13(in, out, seg); break;
+    case 0x21: video::program_busy(); hooks::int21(in, out, seg); break;
     case 0x33: hooks::int33(in, out, seg); break;
     default: break;  // no handler installed: registers come back unchanged
     }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "settings.h"
+#include "pc/settings.h"
 
+#include <limits.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
-
-#include "dos/hostops.h"
 
 namespace pc {
 namespace {
@@ -17,6 +17,12 @@ std::optional<std::string> variable(const char* name) {
 
 std::string value(const char* name) { return variable(name).value_or(""); }
 
+// The host directory the process started in; "" when it cannot be told.
+std::string start_directory() {
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
 std::optional<Settings>& slot() {
     static std::optional<Settings> s;
     return s;
@@ -26,7 +32,7 @@ std::optional<Settings>& slot() {
 
 Settings settings_from_environment() {
     Settings s;
-    s.start_dir = dos::host::current_dir();
+    s.start_dir = start_directory();
     for (int i = 0; i < static_cast<int>(s.drives.size()); ++i)
         s.drives[i] = variable(("DIRASSIST_DRIVE_" + std::string(1, static_cast<char>('A' + i))).c_str());
     s.trash = variable("DIRASSIST_TRASH");

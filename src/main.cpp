@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dirassist.h"
 
@@ -891,12 +894,17 @@ const char version_text[] =
     std::exit(2);
 }
 
+// What the options ask of the machine: each changes the settings read from
+// the environment, which the machine boots with.
+using SettingsChange = std::function<void(pc::Settings&)>;
+
 // Reads the options before the machine boots: --help and --version end the
 // run here; --script and --display become the settings they stand for, and
 // DIRECTORY becomes the current directory, so the run is the one that would
 // have started there. A script named on the command line is taken from the
 // directory the command was given in.
-void read_command_line(int argc, char** argv) {
+std::vector<SettingsChange> read_command_line(int argc, char** argv) {
+    std::vector<SettingsChange> changes;
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -918,14 +926,14 @@ void read_command_line(int argc, char** argv) {
                     char here[4096];
                     if (::getcwd(here, sizeof here)) file = std::string(here) + "/" + file;
                 }
-                ::setenv("DIRASSIST_SCRIPT", file.c_str(), 1);
+                changes.push_back([file](pc::Settings& s) { s.script = file; });
                 break;
             }
             case 'd':
                 // Any case, as DIRASSIST_DISPLAY takes it.
                 if (::strcasecmp(optarg, "window") != 0 && ::strcasecmp(optarg, "terminal") != 0)
                     usage_error(std::string("--display takes window or terminal, not '") + optarg + "'");
-                ::setenv("DIRASSIST_DISPLAY", optarg, 1);
+                changes.push_back([display = std::string(optarg)](pc::Settings& s) { s.display = display; });
                 break;
             case ':':
                 usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
@@ -946,13 +954,17 @@ void read_command_line(int argc, char** argv) {
     if (argc - optind > 1) usage_error(std::string("one DIRECTORY only, not also '") + argv[optind + 1] + "'");
     if (optind < argc && ::chdir(argv[optind]) != 0)
         usage_error(std::string("cannot start in ") + argv[optind] + ": " + std::strerror(errno));
+    return changes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    read_command_line(argc, argv);
-    pc::boot();
+    const std::vector<SettingsChange> changes = read_command_line(argc, argv);
+    // The environment read in the directory the run starts in.
+    pc::Settings settings = pc::settings_from_environment();
+    for (const SettingsChange& change : changes) change(settings);
+    pc::boot(std::move(settings));
     start_up();
     Step step = Step::loop_top;
     for (;;) {

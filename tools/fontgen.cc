@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "video/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         for (int code = 0; code < 256; ++code) {
             Glyph glyph(height, 0);
             if (code != 0x00 && code != 0x20 && code != 0xFF) {
-                char32_t cp = pc::video::cp437_to_unicode(static_cast<uint8_t>(code));
+                char32_t cp = pc::text::cp437_to_unicode(static_cast<uint8_t>(code));
                 bool found = false;
                 if (auto g = find_glyph(fonts, cp)) {
                     glyph = *g;

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "input/input.h"
+#include "video/adapter.h"
+
 namespace pc::display {
 namespace {
 
@@ -19,6 +22,11 @@ Display* current = nullptr;
 
 Display& active() { return current ? *current : idle; }
 
-void set_active(Display* d) { current = d; }
+void set_active(Display* d) {
+    current = d;
+    // The display in use hears of the screen and of the program's waits.
+    video::set_screen_observer({[] { active().screen_changed(); }, [] { active().catch_up(); }});
+    input::set_observer({[] { active().wait(); }, [] { active().pointer_changed(); }, [] { active().pointer_set(); }});
+}
 
 }  // namespace pc::display

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where the emulated screen is shown and where input comes from: the SDL
-// window or the headless script display. The program never knows which.
+// window, the terminal the program runs in, or the headless script display.
+// The program never knows which. The display in use is the observer of the
+// adapter's changes and of the input's waits (set_active registers it).
 #pragma once
 
 namespace pc::display {

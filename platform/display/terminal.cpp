@@ -24,7 +24,7 @@
 
 #include "hooks.h"
 #include "input/input.h"
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 #include "library.h"
 #include "video/adapter.h"
 
@@ -564,18 +564,16 @@ void Terminal::draw() {
         full_redraw();
     }
 
-    const hooks::Frame f = hooks::frame();
     const int n = need_cols * need_rows;
-    const bool resized = need_cols != cols_ || need_rows != rows_ || f.width != width_ ||
-                         f.height != height_ || mode.cell_height != cell_h_;
+    const bool resized = need_cols != cols_ || need_rows != rows_ || a.width() != width_ ||
+                         a.height() != height_ || mode.cell_height != cell_h_;
     if (resized) {
         cols_ = need_cols;
         rows_ = need_rows;
-        width_ = f.width;
-        height_ = f.height;
+        width_ = a.width();
+        height_ = a.height();
         cell_h_ = mode.cell_height;
         looks_.assign(n, CellLook{});
-        pixels_.assign(f.pixels, f.pixels + static_cast<size_t>(f.width) * f.height);
         full_redraw();
     }
     const int view_rows = std::min(LINES, rows_);
@@ -588,39 +586,24 @@ void Terminal::draw() {
         shown_.assign(n, CellLook{});
         shown_valid_.assign(n, false);
     }
-    if (dirty_ || redraw_all_) {
-        const bool all = redraw_all_ || f.rgb != rgb_;
-        rgb_ = f.rgb;
-        // Cells whose pixels changed, and their neighbours: a line's ends
-        // are read from the pixels next to the cell.
-        std::vector<bool> recompute(n, all);
-        if (!all) {
-            for (int r = 0; r < rows_; ++r) {
-                // A row of cells whose pixels are all as they were is passed
-                // over in one comparison.
-                const int y0 = r * cell_h_, y1 = std::min((r + 1) * cell_h_, height_);
-                if (y1 <= y0 || std::memcmp(f.pixels + static_cast<size_t>(y0) * width_,
-                                            pixels_.data() + static_cast<size_t>(y0) * width_,
-                                            static_cast<size_t>(y1 - y0) * width_) == 0)
-                    continue;
-                for (int c = 0; c < cols_; ++c) {
-                    bool changed = false;
-                    for (int y = r * cell_h_; y < (r + 1) * cell_h_ && y < height_ && !changed; ++y) {
-                        const size_t off = static_cast<size_t>(y) * width_ + c * 8;
-                        changed = std::memcmp(f.pixels + off, pixels_.data() + off, 8) != 0;
-                    }
-                    if (!changed) continue;
-                    for (int dr = -1; dr <= 1; ++dr)
-                        for (int dc = -1; dc <= 1; ++dc) {
-                            const int rr = r + dr, cc = c + dc;
-                            if (rr >= 0 && rr < rows_ && cc >= 0 && cc < cols_) recompute[rr * cols_ + cc] = true;
-                        }
-                }
-            }
+    // The cells the adapter changed, and their neighbours: where a line
+    // goes on is seen in the cells beside it.
+    const video::Adapter::Changes changes = a.take_changes();
+    const std::array<uint32_t, 256> rgb = a.rgb();
+    const bool all = redraw_all_ || changes.all || rgb != rgb_;
+    rgb_ = rgb;
+    if (all) {
+        for (int i = 0; i < n; ++i) looks_[i] = look_of_cell(a, rgb_, i % cols_, i / cols_);
+    } else if (!changes.cells.empty()) {
+        recompute_.assign(n, false);
+        for (const int i : changes.cells) {
+            const int r = i / cols_, c = i % cols_;
+            for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, rows_ - 1); ++rr)
+                for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, cols_ - 1); ++cc)
+                    recompute_[static_cast<size_t>(rr * cols_ + cc)] = true;
         }
-        std::memcpy(pixels_.data(), f.pixels, pixels_.size());
         for (int i = 0; i < n; ++i)
-            if (recompute[i]) looks_[i] = look_at(a, rgb_, i % cols_, i / cols_);
+            if (recompute_[static_cast<size_t>(i)]) looks_[i] = look_of_cell(a, rgb_, i % cols_, i / cols_);
     }
     redraw_all_ = false;
     dirty_ = false;

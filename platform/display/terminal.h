@@ -3,12 +3,14 @@
 // terminal the program runs in (through ncurses), with the terminal's keys
 // and mouse reports as the PC's keyboard and mouse.
 //
-// Each text cell shows what is read back from its pixels (terminal_cells.h).
-// Only cells that changed are recomputed and drawn, at the program's waits
+// Each text cell shows what the adapter's text layer holds for it: the
+// character and colours it was written in, and the lines drawn through it
+// (terminal_cells.h). Only cells the adapter changed are looked at again and
+// drawn, at the program's waits
 // and at most every 20 ms during long work. A terminal with fewer rows than
 // the screen (but at least kLeastRows) shows a view of the screen that
 // follows the row being worked on. Input is read here and decoded as whole
-// sequences (input/terminal_keys.h); ncurses only draws. A wait blocks in poll() on the
+// sequences (terminal_keys.h); ncurses only draws. A wait blocks in poll() on the
 // terminal and on a pipe the signal handlers write to, so a program waiting
 // for a key uses no CPU. While the display runs, the process's standard
 // error (when it is the terminal) is kept aside and written out once the
@@ -23,7 +25,7 @@
 
 #include "display/display.h"
 #include "display/terminal_cells.h"
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -81,7 +83,7 @@ private:
     int width_ = 0, height_ = 0;              // and its pixels
     int view_rows_ = 0, top_ = 0;             // the rows of the screen the terminal shows
     int asked_cols_ = 0, asked_rows_ = 0;     // the size the terminal was asked to grow to
-    std::vector<uint8_t> pixels_;             // the framebuffer as last looked at
+    std::vector<bool> recompute_;             // per cell: its look is to be made again
     std::array<uint32_t, 256> rgb_{};
     std::vector<CellLook> looks_;             // per cell, without the pointer
     std::vector<CellLook> shown_;             // per cell, as on the terminal

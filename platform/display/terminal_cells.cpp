@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "video/cp437.h"
+#include "text/cp437.h"
 #include "video/font.h"
 #include "video/screentext.h"
 
@@ -174,8 +174,8 @@ CellLook look_of(const Cell& c, int code, bool* alone) {
         // Lines of a third colour across the text: the text in its
         // background colour over the line's colour.
         if (const int frame = off.most(bg, fg); frame >= 0 && off.count[frame] >= 4)
-            return {video::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, bg, off.colour[frame]};
-        return {video::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, fg, bg};
+            return {text::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, bg, off.colour[frame]};
+        return {text::cp437_to_unicode(static_cast<uint8_t>(code)), Line::none, fg, bg};
     }
 
     Tally all;
@@ -348,6 +348,101 @@ CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, 
         keep(*r, ring, h, code, false, look, pixels, w, rx, ry, rw, rh, rgb);
     }
     return look;
+}
+
+namespace {
+
+using video::Adapter;
+
+// The colour a neighbouring cell shows at (x, y) of it, kOutside beyond the
+// screen.
+uint32_t neighbour_colour(const Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row, int x, int y) {
+    const int cols = a.mode().cols, rows = a.mode().rows, h = a.mode().cell_height;
+    if (col < 0 || row < 0 || col >= cols || row >= rows) return kOutside;
+    const int cell = row * cols + col;
+    if (a.cell_key(cell) != Adapter::kUnknown) return rgb[a.cell_pixel(cell, x, y)];
+    return rgb[a.pixel(col * 8 + x, row * h + y)];
+}
+
+}  // namespace
+
+CellLook look_of_cell(const Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row) {
+    const int cols = a.mode().cols, h = a.mode().cell_height;
+    const int cell = row * cols + col;
+    const uint32_t key = a.cell_key(cell);
+    if (key == Adapter::kUnknown || h > kMaxCellHeight) return look_at(a, rgb, col, row);
+    const Adapter::CellLines& lines = a.cell_lines(cell);
+    const uint32_t bg = rgb[Adapter::key_bg(key)];
+    if (Adapter::is_glyph_key(key) && rgb[Adapter::key_fg(key)] != bg) {
+        const uint32_t fg = rgb[Adapter::key_fg(key)];
+        const char32_t ch = text::cp437_to_unicode(Adapter::key_char(key));
+        // Lines of a third colour across the text: the text in its
+        // background colour over the line's colour, the one with the most
+        // pixels beside the glyph's.
+        const uint8_t* glyph = video::glyph_table(h) + static_cast<std::size_t>(Adapter::key_char(key)) * h;
+        Tally beside;
+        for (int i = 0; i < lines.n; ++i) {
+            const Adapter::Stroke& s = lines.s[i];
+            const uint32_t c = rgb[s.colour];
+            if (c == fg || c == bg) continue;
+            for (int p = s.from; p <= s.to; ++p) {
+                const int x = s.vertical ? s.at : p, y = s.vertical ? p : s.at;
+                if (!(glyph[y] & (0x80 >> x))) beside.add(c);
+            }
+        }
+        if (const int frame = beside.most(); frame >= 0 && beside.count[frame] >= 4)
+            return {ch, Line::none, bg, beside.colour[frame]};
+        return {ch, Line::none, fg, bg};
+    }
+    // A cell of one colour, and the lines through it.
+    Tally colours;
+    for (int i = 0; i < lines.n; ++i) {
+        const uint32_t c = rgb[lines.s[i].colour];
+        if (c == bg) continue;
+        for (int p = lines.s[i].from; p <= lines.s[i].to; ++p) colours.add(c);
+    }
+    if (colours.n == 0) return blank(bg);
+    // Of the lines' colours, the thinnest that forms a line.
+    std::array<int, 128> order{};
+    for (int i = 0; i < colours.n; ++i) order[i] = i;
+    std::sort(order.begin(), order.begin() + colours.n,
+              [&](int i, int j) { return colours.count[i] < colours.count[j]; });
+    for (int k = 0; k < colours.n; ++k) {
+        const uint32_t colour = colours.colour[order[k]];
+        Strokes st;
+        std::array<bool, kMaxCellHeight> level{};
+        for (int i = 0; i < lines.n; ++i) {
+            const Adapter::Stroke& s = lines.s[i];
+            if (rgb[s.colour] != colour) continue;
+            const int length = s.to - s.from + 1;
+            if (s.vertical) {
+                st.upright |= length * 2 >= h;
+                // A line leaves the cell where it goes on into the neighbour.
+                st.up |= s.from == 0 && neighbour_colour(a, rgb, col, row - 1, s.at, h - 1) == colour;
+                st.down |= s.to == h - 1 && neighbour_colour(a, rgb, col, row + 1, s.at, 0) == colour;
+            } else {
+                if (length >= 4) level[s.at] = true;
+                st.left |= s.from == 0 && neighbour_colour(a, rgb, col - 1, row, 7, s.at) == colour;
+                st.right |= s.to == 7 && neighbour_colour(a, rgb, col + 1, row, 0, s.at) == colour;
+            }
+        }
+        for (int y = 0; y < h; ++y)
+            if (level[y]) {
+                ++st.level_rows;
+                if (st.first_level < 0) st.first_level = y;
+                st.last_level = y;
+            }
+        // The top and the bottom of a bar passing over a blank: the bar.
+        if (!st.upright && st.level_rows >= 2 && (st.last_level - st.first_level) * 2 >= h)
+            return {U' ', Line::none, bg, colour};
+        Line line;
+        if (st.upright && !st.up && !st.down) line = Line::vertical;  // the end of a bar
+        else line = line_joining(st.left, st.right, st.up, st.down);
+        if (line == Line::none && st.level_rows > 0) line = Line::horizontal;
+        if (line == Line::none && st.upright) line = Line::vertical;
+        if (line != Line::none) return {U' ', line, colour, bg};
+    }
+    return blank(bg);
 }
 
 uint32_t palette_256(int i) {

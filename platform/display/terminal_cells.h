@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What one terminal cell shows of one text cell of the emulated screen: the
-// character read back from its pixels, in the colours read from them, and the
-// frame lines that pass through it.
+// What one terminal cell shows of one text cell of the emulated screen: its
+// character, its colours and the frame lines that pass through it, taken
+// from the adapter's text layer (look_of_cell), or read back from its pixels
+// where the layer does not know the cell (look_at). Both come to the same
+// look, made by the rules below.
 //
 // A cell that reads as a character shows it in the colour of the glyph's
 // pixels over the colour most of its other pixels have. When lines of a third
@@ -51,6 +53,11 @@ struct CellLook {
 // pixel value shown in rgb[value]. What was read of a cell is kept by its
 // pixel values (per thread), so that a cell seen before is not read again.
 CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row);
+
+// The same look from the adapter's text layer: the cell's key and the lines
+// drawn through it, and those of its neighbours for where a line goes on.
+// The pixels are read (look_at) only for a cell whose key is not known.
+CellLook look_of_cell(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, int col, int row);
 
 // The line-drawing character that joins a cell to the neighbours named.
 Line line_joining(bool left, bool right, bool up, bool down);

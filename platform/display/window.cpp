@@ -517,26 +517,32 @@ void Window::pointer_set() {
     SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
-// The framebuffer rectangles that differ from what the window shows: bands
-// of changed rows, and the text cursor where it was and where it is.
-std::vector<SDL_Rect> Window::changed_rects(const hooks::Frame& f, const hooks::TextCursor& cur) const {
+// The framebuffer rectangles that differ from what the window shows: the
+// pixel bands of the cells the adapter changed, and the text cursor where
+// it was and where it is.
+std::vector<SDL_Rect> Window::changed_rects(const video::Adapter::Changes& changes, const hooks::TextCursor& cur) const {
     std::vector<SDL_Rect> rects;
-    const std::size_t w = static_cast<std::size_t>(f.width);
-    for (int y = 0; y < f.height; ++y) {
-        const uint8_t* now = f.pixels + y * w;
-        const uint8_t* was = shown_pixels_.data() + y * w;
-        if (std::memcmp(now, was, w) == 0) continue;
-        int x0 = 0, x1 = f.width;
-        while (now[x0] == was[x0]) ++x0;
-        while (now[x1 - 1] == was[x1 - 1]) --x1;
+    const video::Adapter& a = video::adapter();
+    const int cols = a.mode().cols, h = a.mode().cell_height;
+    // Per text row, the first and the last column changed.
+    std::vector<std::pair<int, int>> span(static_cast<std::size_t>(a.mode().rows), {cols, -1});
+    for (const int cell : changes.cells) {
+        auto& [lo, hi] = span[static_cast<std::size_t>(cell / cols)];
+        lo = std::min(lo, cell % cols);
+        hi = std::max(hi, cell % cols);
+    }
+    for (int r = 0; r < static_cast<int>(span.size()); ++r) {
+        const auto [lo, hi] = span[static_cast<std::size_t>(r)];
+        if (hi < lo) continue;
+        const int x0 = lo * 8, x1 = (hi + 1) * 8;
         SDL_Rect* last = rects.empty() ? nullptr : &rects.back();
-        if (last && last->y + last->h == y) {  // the band goes on
-            const int l = std::min(last->x, x0), r = std::max(last->x + last->w, x1);
+        if (last && last->y + last->h == r * h) {  // the band goes on
+            const int l = std::min(last->x, x0), rr = std::max(last->x + last->w, x1);
             last->x = l;
-            last->w = r - l;
-            ++last->h;
+            last->w = rr - l;
+            last->h += h;
         } else {
-            rects.push_back(SDL_Rect{x0, y, x1 - x0, 1});
+            rects.push_back(SDL_Rect{x0, r * h, x1 - x0, h});
         }
     }
     if (!same_cursor(cur, drawn_cursor_)) {
@@ -563,10 +569,12 @@ void Window::present() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || !f.pixels || f.width <= 0 || f.height <= 0) return;
     const SDL_Rect v = view_rect(s->w, s->h, scale_);
-    const std::size_t size = static_cast<std::size_t>(f.width) * f.height;
+    const video::Adapter::Changes changes = video::adapter().take_changes();
+    // A picture that cannot be drawn now is drawn whole at the next present.
+    redraw_all_ = redraw_all_ || changes.all;
     const bool all = redraw_all_ || s != shown_surface_ || s->w != shown_w_ || s->h != shown_h_ ||
                      !same_rect(v, shown_view_) || f.width != shown_fb_w_ || f.height != shown_fb_h_ ||
-                     f.rgb != shown_rgb_ || shown_pixels_.size() != size;
+                     f.rgb != shown_rgb_;
 
     // The picture is drawn in 32-bit pixels: straight into a 32-bit window
     // surface, else into a copy converted by SDL.
@@ -575,7 +583,10 @@ void Window::present() {
         if (!shadow_ || shadow_->w != s->w || shadow_->h != s->h) {
             if (shadow_) SDL_FreeSurface(shadow_);
             shadow_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_XRGB8888);
-            if (!shadow_) return;
+            if (!shadow_) {
+                redraw_all_ = true;
+                return;
+            }
         }
         target = shadow_;
     }
@@ -586,10 +597,13 @@ void Window::present() {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         rects.push_back(SDL_Rect{0, 0, f.width, f.height});
     } else {
-        rects = changed_rects(f, cur);
+        rects = changed_rects(changes, cur);
         if (rects.empty()) return;
     }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        redraw_all_ = true;
+        return;
+    }
     std::vector<SDL_Rect> sent;
     for (const SDL_Rect& r : rects) {
         const SDL_Rect d = draw_view(f, cur, r, v, lut_, static_cast<uint32_t*>(target->pixels), target->pitch / 4);
@@ -611,7 +625,6 @@ void Window::present() {
     shown_fb_w_ = f.width;
     shown_fb_h_ = f.height;
     shown_rgb_ = f.rgb;
-    shown_pixels_.assign(f.pixels, f.pixels + size);
     drawn_cursor_ = cur;
     redraw_all_ = false;
     last_present_ = SDL_GetTicks();

@@ -17,6 +17,7 @@
 #include "display/display.h"
 #include "hooks.h"
 #include "input/input.h"
+#include "video/adapter.h"
 
 namespace pc::display {
 
@@ -96,7 +97,7 @@ private:
     void check_cursor();
     void update_pointer_shape();
     void toggle_full_screen();
-    std::vector<SDL_Rect> changed_rects(const hooks::Frame& f, const hooks::TextCursor& cur) const;
+    std::vector<SDL_Rect> changed_rects(const video::Adapter::Changes& changes, const hooks::TextCursor& cur) const;
 
     SDL_Window* window_ = nullptr;
     Scale scale_;
@@ -112,7 +113,6 @@ private:
     int shown_w_ = 0, shown_h_ = 0;    // window size
     SDL_Rect shown_view_{};
     int shown_fb_w_ = 0, shown_fb_h_ = 0;
-    std::vector<uint8_t> shown_pixels_;
     std::array<uint32_t, 256> shown_rgb_{};
     std::array<uint32_t, 256> lut_{};  // palette index -> pixel of the surface
     hooks::TextCursor drawn_cursor_{}; // the cursor as the picture shows it (blink applied)

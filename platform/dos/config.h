@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "pc/settings.h"
 
 namespace pc::dos {
 

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "input/keys.h"
-#include "video/cp437.h"
+#include "text/cp437.h"
 
 namespace pc::dos {
 
@@ -35,7 +34,7 @@ constexpr unsigned char up437(unsigned char c) {
 // code page has the capital; nothing when it is not valid UTF-8 or holds a
 // character the code page has no printable code for.
 std::optional<std::string> to_cp437_upper(std::string_view host) {
-    auto codes = input::cp437_from_utf8(host);
+    auto codes = text::cp437_from_utf8(host);
     if (!codes) return std::nullopt;
     std::string r;
     for (uint8_t c : *codes) r += static_cast<char>(up437(c));
@@ -106,7 +105,7 @@ std::string host_form(std::string_view dos) {
     for (char ch : dos) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x80) r += ch;
-        else video::append_utf8(r, video::cp437_to_unicode(c));
+        else text::append_utf8(r, text::cp437_to_unicode(c));
     }
     return r;
 }

@@ -2,7 +2,9 @@
 #include "input/input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "hooks.h"
 #include "pc/conio.h"
@@ -94,6 +96,23 @@ void set_mouse_present(bool present) { dev().mouse.present = present; }
 
 void reset() { dev() = Devices{}; }
 
+namespace {
+Observer observer;
+
+void wait_for_input() {
+    if (observer.wait) observer.wait();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+void pointer_changed() {
+    if (observer.pointer_changed) observer.pointer_changed();
+}
+void pointer_set() {
+    if (observer.pointer_set) observer.pointer_set();
+}
+}  // namespace
+
+void set_observer(const Observer& o) { observer = o; }
+
 }  // namespace pc::input
 
 namespace pc::hooks {
@@ -118,7 +137,7 @@ int kbhit() {
     auto& d = dev();
     top_up(d);
     if (d.pending_scan >= 0 || !d.keys.empty()) return 1;
-    hooks::wait_for_input();
+    input::wait_for_input();
     top_up(d);
     return d.keys.empty() ? 0 : 1;
 }
@@ -132,7 +151,7 @@ int getch() {
     }
     top_up(d);
     while (d.keys.empty()) {
-        hooks::wait_for_input();
+        input::wait_for_input();
         top_up(d);
     }
     const input::KeyWord k = d.keys.pop();
@@ -158,22 +177,22 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
         m.latched = 0;
         out.x.ax = 0xFFFF;
         out.x.bx = 2;
-        hooks::pointer_changed();
+        input::pointer_changed();
         break;
     case 1:  // show
         if (m.counter < 0) ++m.counter;
-        hooks::pointer_changed();
+        input::pointer_changed();
         break;
     case 2:  // hide
         if (m.counter > -32768) --m.counter;
-        hooks::pointer_changed();
+        input::pointer_changed();
         break;
     case 3: {  // buttons and position
         // A reading that has nothing new to report is a wait for input. A
         // press reported by the last reading although its button was up
         // again (a click between two readings) has news left: that it is
         // over, which the next reading tells without waiting.
-        if (d.events == d.seen && !d.release_due) hooks::wait_for_input();
+        if (d.events == d.seen && !d.release_due) input::wait_for_input();
         out.x.bx = static_cast<uint16_t>(m.held | m.latched);
         out.x.cx = static_cast<uint16_t>(m.x);
         out.x.dx = static_cast<uint16_t>(m.y);
@@ -185,8 +204,8 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
     case 4:  // set position; the display moves the host pointer along
         m.x = std::clamp<int>(static_cast<int16_t>(in.x.cx), 0, kMouseWidth - 1);
         m.y = std::clamp<int>(static_cast<int16_t>(in.x.dx), 0, kMouseHeight - 1);
-        hooks::pointer_changed();
-        hooks::pointer_set();
+        input::pointer_changed();
+        input::pointer_set();
         break;
     default:
         break;

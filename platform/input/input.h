@@ -75,4 +75,18 @@ void set_mouse_present(bool present);
 // nothing held. For boot and tests.
 void reset();
 
+// Who hears of the program's waits and of its pointer: the display in use
+// (display::set_active registers it). Without one a wait pauses briefly.
+struct Observer {
+    // The program waits for input and found nothing new: the observer shows
+    // what changed, takes the host's events and blocks until input may be
+    // there.
+    void (*wait)() = nullptr;
+    // The mouse pointer moved, or was shown or hidden.
+    void (*pointer_changed)() = nullptr;
+    // The program set the pointer's position (after pointer_changed).
+    void (*pointer_set)() = nullptr;
+};
+void set_observer(const Observer& o);
+
 }  // namespace pc::input

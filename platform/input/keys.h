@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp437.h"
+
 namespace pc::input {
 
 // One keystroke: the scan code in the high byte, the character in the low
@@ -57,18 +59,10 @@ KeyWord ctrl_key(char letter);
 // it sits on where there is one).
 KeyWord key_for_char(uint8_t c);
 
-// The code page 437 code of a Unicode character, for the printable range
-// (0x20-0x7E and 0x80-0xFF); nothing for control characters and for
-// characters the code page does not have.
-std::optional<uint8_t> cp437_from_unicode(char32_t c);
-
-// UTF-8 text as code page 437 codes; nothing when the text is not valid
-// UTF-8 (overlong forms included) or holds a character without a printable
-// code.
-std::optional<std::vector<uint8_t>> cp437_from_utf8(std::string_view text);
-
-// Splits UTF-8 text into its characters (each as its UTF-8 bytes); invalid
-// bytes come out one by one.
-std::vector<std::string_view> utf8_chars(std::string_view text);
+// The conversions of code page 437 (text/cp437.h), where keys are typed as
+// text.
+using text::cp437_from_unicode;
+using text::cp437_from_utf8;
+using text::utf8_chars;
 
 }  // namespace pc::input

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "dos/errors.h"
-#include "dos/paths.h"
 #include "hooks.h"
 #include "pc/dos.h"
 
@@ -357,6 +356,14 @@ std::time_t from_dos(uint16_t time, uint16_t date) {
     return local_to_time(tm);
 }
 
+// The drive a path names before its colon: 1 for A, 0 when the colon
+// follows something other than a letter, -1 when it names none.
+int named_drive(const char* p) {
+    if (!p[0] || p[1] != ':') return -1;
+    const char c = static_cast<char>(p[0] >= 'a' && p[0] <= 'z' ? p[0] - 'a' + 'A' : p[0]);
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
+}
+
 bool is_root(const char* p) {
     if (p[0] && p[1] == ':') p += 2;
     if (*p == '\\' || *p == '/') ++p;
@@ -369,7 +376,7 @@ int stat(const char* path, struct stat* buf) {
     if (has_wildcard(path) || !*path) return fail(0x02);
     std::memset(buf, 0, sizeof *buf);
     int drive = _getdrive();
-    if (const auto d = dos::drive_prefix(path)) drive = *d + 1;  // 0 for no letter
+    if (const int d = named_drive(path); d >= 0) drive = d;
     buf->st_dev = buf->st_rdev = static_cast<int16_t>(drive - 1);
     buf->st_nlink = 1;
     if (is_root(path)) {
@@ -447,13 +454,6 @@ int system(const char* command) {
     // Nothing else is run: the interpreter reports the command as not found.
     c_errno = EC_NOENT;
     return -1;
-}
-
-// ---- notes to the host --------------------------------------------------------
-
-void host_note(const char* text) {
-    std::fprintf(stderr, "dirassist: %s\n", text ? text : "");
-    std::fflush(stderr);
 }
 
 }  // namespace pc

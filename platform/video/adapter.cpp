@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "font.h"
+#include "screentext.h"
 
 namespace pc::video {
 
@@ -291,11 +292,8 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
         // The cells of the row the rectangle holds whole, if it holds all of
         // their lines: from c0 up to c1.
         const int c0 = (x1 + 7) / 8, c1 = (x2 + 1) / 8;
-        if (all_lines && c0 < c1) {
-            std::fill(want_.begin() + r * cols + c0, want_.begin() + r * cols + c1, key);
-            pend_lo_ = std::min(pend_lo_, r * cols + c0);
-            pend_hi_ = std::max(pend_hi_, r * cols + c1 - 1);
-        }
+        if (all_lines && c0 < c1)
+            for (int cell = r * cols + c0; cell < r * cols + c1; ++cell) want(cell, key);
         for (int c = x1 / 8; c <= x2 / 8; ++c) {
             const int cell = r * cols + c;
             const int left = c * 8, xa = std::max(x1, left), xb = std::min(x2, left + 7);
@@ -312,8 +310,145 @@ void Adapter::fill(int x1, int y1, int x2, int y2, uint8_t value) {
             for (int y = ya; y <= yb; ++y)
                 std::memset(&fb_[static_cast<size_t>(y) * line + xa], value, static_cast<size_t>(xb - xa + 1));
             want_[cell] = shown_[cell] = kUnknown;
+            touch(cell);
+            if (line_mode_) stroke_cell(cell, xa - left, ya - top, xb - left, yb - top, value, line_mode_ == 2);
+            else fill_cell_part(cell, xa - left, ya - top, xb - left, yb - top, value);
         }
     }
+}
+
+// ---- the text layer ---------------------------------------------------------
+
+namespace {
+// The pixels of a stroke as a rectangle of the cell.
+void stroke_rect(const Adapter::Stroke& s, int* x1, int* y1, int* x2, int* y2) {
+    if (s.vertical) {
+        *x1 = *x2 = s.at;
+        *y1 = s.from;
+        *y2 = s.to;
+    } else {
+        *y1 = *y2 = s.at;
+        *x1 = s.from;
+        *x2 = s.to;
+    }
+}
+}  // namespace
+
+uint8_t Adapter::cell_pixel(int cell, int x, int y) const {
+    const CellLines& l = lines_[static_cast<size_t>(cell)];
+    for (int i = l.n - 1; i >= 0; --i) {
+        int x1, y1, x2, y2;
+        stroke_rect(l.s[i], &x1, &y1, &x2, &y2);
+        if (x >= x1 && x <= x2 && y >= y1 && y <= y2) return l.s[i].colour;
+    }
+    const uint32_t key = text_[static_cast<size_t>(cell)];
+    if (!is_glyph_key(key)) return key_bg(key);
+    const uint8_t row = glyphs_[static_cast<size_t>(key_char(key)) * mode_->cell_height + y];
+    return row & (0x80 >> x) ? key_fg(key) : key_bg(key);
+}
+
+bool Adapter::cut_lines(int cell, int x1, int y1, int x2, int y2, int only, uint8_t value) {
+    CellLines& l = lines_[cell];
+    CellLines kept;
+    auto keep = [&](Stroke s) {
+        if (kept.n == kMaxStrokes) return false;
+        kept.s[kept.n++] = s;
+        return true;
+    };
+    for (int i = 0; i < l.n; ++i) {
+        Stroke s = l.s[i];
+        // The stroke's extent across its length, and along it, that the
+        // rectangle covers.
+        const int across_lo = s.vertical ? x1 : y1, across_hi = s.vertical ? x2 : y2;
+        const int along_lo = s.vertical ? y1 : x1, along_hi = s.vertical ? y2 : x2;
+        // A line crossing another of its colour leaves it whole.
+        const bool apart = s.colour == value && ((only == 1 && s.vertical) || (only == 2 && !s.vertical));
+        if (apart || s.at < across_lo || s.at > across_hi || s.to < along_lo || s.from > along_hi) {
+            if (!keep(s)) return false;
+            continue;
+        }
+        if (s.from < along_lo) {
+            Stroke before = s;
+            before.to = static_cast<uint8_t>(along_lo - 1);
+            if (!keep(before)) return false;
+        }
+        if (s.to > along_hi) {
+            Stroke after = s;
+            after.from = static_cast<uint8_t>(along_hi + 1);
+            if (!keep(after)) return false;
+        }
+    }
+    l = kept;
+    return true;
+}
+
+// Which of a glyph's pixels the rectangle (within the cell) covers: *on when
+// any set pixel, *off when any clear one.
+namespace {
+void covered_pixels(const uint8_t* glyph, int x1, int y1, int x2, int y2, bool* on, bool* off) {
+    const auto inside = static_cast<uint8_t>((0xFFu >> x1) & (0xFFu << (7 - x2)));
+    *on = *off = false;
+    for (int y = y1; y <= y2; ++y) {
+        *on |= (glyph[y] & inside) != 0;
+        *off |= (~glyph[y] & inside) != 0;
+    }
+}
+}  // namespace
+
+void Adapter::stroke_cell(int cell, int x1, int y1, int x2, int y2, uint8_t value, bool vertical) {
+    const uint32_t key = text_[cell];
+    if (key == kUnknown) return;
+    if (!cut_lines(cell, x1, y1, x2, y2, vertical ? 2 : 1, value)) return forget_cell(cell);
+    bool visible = value != key_bg(key);
+    if (is_glyph_key(key)) {
+        bool on = false, off = false;
+        covered_pixels(glyphs_ + static_cast<size_t>(key_char(key)) * mode_->cell_height, x1, y1, x2, y2, &on, &off);
+        // A line in the glyph's own colours that changes its shape: the
+        // pixels tell what it reads as now.
+        if ((value == key_fg(key) && off) || (value == key_bg(key) && on)) return forget_cell(cell);
+        visible = value != key_bg(key) && (value != key_fg(key) || off);
+    }
+    if (!visible) return;
+    CellLines& l = lines_[cell];
+    if (l.n == kMaxStrokes) return forget_cell(cell);
+    Stroke s;
+    s.colour = value;
+    s.vertical = vertical;
+    s.at = static_cast<uint8_t>(vertical ? x1 : y1);
+    s.from = static_cast<uint8_t>(vertical ? y1 : x1);
+    s.to = static_cast<uint8_t>(vertical ? y2 : x2);
+    l.s[l.n++] = s;
+}
+
+void Adapter::fill_cell_part(int cell, int x1, int y1, int x2, int y2, uint8_t value) {
+    const uint32_t key = text_[cell];
+    if (key == kUnknown) return;
+    // An area in the cell's background over none of its glyph's pixels
+    // keeps the key; only lines under it go.
+    bool keeps = value == key_bg(key);
+    if (keeps && is_glyph_key(key)) {
+        bool on = false, off = false;
+        covered_pixels(glyphs_ + static_cast<size_t>(key_char(key)) * mode_->cell_height, x1, y1, x2, y2, &on, &off);
+        keeps = !on;
+    }
+    if (!keeps || !cut_lines(cell, x1, y1, x2, y2, 0, value)) forget_cell(cell);
+}
+
+void Adapter::touch_all() const {
+    touched_all_ = true;
+    touched_list_.clear();
+    std::fill(touched_.begin(), touched_.end(), uint8_t{0});
+}
+
+Adapter::Changes Adapter::take_changes() const {
+    Changes c;
+    c.all = touched_all_;
+    c.cells.swap(touched_list_);
+    for (int cell : c.cells) touched_[cell] = 0;
+    if (c.all) c.cells.clear();
+    touched_all_ = false;
+    unannounced_ = 0;
+    return c;
 }
 
 bool Adapter::covers_glyph(uint32_t key, int x1, int y1, int x2, int y2, uint8_t value) const {
@@ -377,6 +512,10 @@ void Adapter::reset_cells(uint32_t key) {
     const size_t cells = static_cast<size_t>(mode_->cols) * mode_->rows;
     shown_.assign(cells, key);
     want_.assign(cells, key);
+    text_.assign(cells, key);
+    lines_.assign(cells, CellLines{});
+    touched_.assign(cells, 0);
+    touch_all();
     pend_lo_ = kNoCell;
     pend_hi_ = -1;
 }
@@ -402,6 +541,8 @@ void Adapter::draw_glyph(int col, int row, uint8_t ch, uint8_t fg, uint8_t bg, b
         std::memcpy(p, &v, 8);
     }
     want_[cell] = shown_[cell] = kUnknown;
+    forget_cell(cell);
+    touch(cell);
 }
 
 void Adapter::scroll_up() {
@@ -417,6 +558,11 @@ void Adapter::scroll_up() {
     std::move(shown_.begin() + cols, shown_.end(), shown_.begin());
     std::fill(shown_.end() - cols, shown_.end(), uniform_key(0));
     want_ = shown_;
+    std::move(text_.begin() + cols, text_.end(), text_.begin());
+    std::fill(text_.end() - cols, text_.end(), uniform_key(0));
+    std::move(lines_.begin() + cols, lines_.end(), lines_.begin());
+    std::fill(lines_.end() - cols, lines_.end(), CellLines{});
+    touch_all();
 }
 
 // ---- video BIOS -------------------------------------------------------------
@@ -478,6 +624,23 @@ void Adapter::bios(const REGS& in, REGS& out, SREGS& seg) {
         out.h.dl = static_cast<uint8_t>(c.col);
         out.h.dh = static_cast<uint8_t>(c.row);
         out.x.cx = shape_;
+        break;
+    }
+    case 0x08: {
+        // The character at the cursor and its attribute: from the text layer
+        // where the cell holds a glyph in two colours, else as its pixels
+        // read (a cell all in one colour has it as both colours).
+        const Cursor c = cursor(in.h.bh);
+        if ((in.h.bh & (kPages - 1)) != active_page() || c.col >= mode_->cols || c.row >= mode_->rows) {
+            out.x.ax = 0;
+            break;
+        }
+        const uint32_t key = text_[static_cast<size_t>(c.row * mode_->cols + c.col)];
+        const int code = is_glyph_key(key) ? key_char(key) : read_cell(*this, c.col, c.row);
+        out.h.al = static_cast<uint8_t>(code < 0 ? 0 : code);
+        if (is_glyph_key(key)) out.h.ah = static_cast<uint8_t>(key_bg(key) << 4 | (key_fg(key) & 0x0F));
+        else if (key != kUnknown) out.h.ah = static_cast<uint8_t>(key_bg(key) << 4 | (key_bg(key) & 0x0F));
+        else out.h.ah = 0;
         break;
     }
     case 0x09: write_char(in.h.al, in.h.bl, in.h.bh, in.x.cx); break;
@@ -638,10 +801,14 @@ short Adapter::rectangle(short control, short x1, short y1, short x2, short y2) 
     if (control == _GFILLINTERIOR) {
         fill_clipped(ax, ay, bx, by, c);
     } else {
+        // The text layer keeps the sides as lines through the cells.
+        line_mode_ = 1;
         fill_clipped(ax, ay, bx, ay, c);
         fill_clipped(ax, by, bx, by, c);
+        line_mode_ = 2;
         fill_clipped(ax, ay, ax, by, c);
         fill_clipped(bx, ay, bx, by, c);
+        line_mode_ = 0;
     }
     changed();
     return 1;
@@ -718,13 +885,30 @@ Adapter* installed = nullptr;
 
 namespace {
 
+ScreenObserver observer;
+
+// The adapter is the DOS console's screen from the start of the process:
+// the console writes through it, making it at the first write if need be.
+const bool console_registered = (hooks::set_console([](const char* s, std::size_t n) {
+                                     adapter().console_write(s, n);
+                                 }),
+                                 true);
+
 void install_adapter(AdapterKind kind) {
     delete detail::installed;
     detail::installed = new Adapter(kind);
-    detail::installed->set_on_change([] { hooks::screen_changed(); });
+    detail::installed->set_on_change([] {
+        if (observer.changed) observer.changed();
+    });
 }
 
 }  // namespace
+
+void set_screen_observer(const ScreenObserver& o) { observer = o; }
+
+void program_busy() {
+    if (observer.busy) observer.busy();
+}
 
 Adapter& detail::install_from_settings() {
     install_adapter(adapter_kind(settings().adapter));

@@ -181,8 +181,52 @@ public:
     hooks::Frame frame() const;
     hooks::TextCursor text_cursor() const;
 
+    // ---- the text layer ----------------------------------------------------
+    // What each text cell was last given to show, kept apart from its
+    // pixels: the key of a glyph in two colours (or of a cell all in one
+    // colour), and the lines _rectangle drew through it since. A cell where
+    // other pixel work intervened (a fill that cuts it, an XOR glyph, a line
+    // that cuts into its glyph) has the key kUnknown: its pixels alone tell.
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+    static bool is_glyph_key(uint32_t key) { return key != kUnknown && (key & 1u << 31); }
+    static uint8_t key_char(uint32_t key) { return static_cast<uint8_t>(key & 0xFF); }
+    static uint8_t key_fg(uint32_t key) { return static_cast<uint8_t>(key >> 8); }
+    // The background of a glyph key; the colour of a cell in one colour.
+    static uint8_t key_bg(uint32_t key) { return static_cast<uint8_t>(key >> 16); }
+    // A line through one cell: horizontal along pixel line `at` of the cell,
+    // or vertical down pixel column `at`, over the pixels from..to of its
+    // length (inclusive, within the cell).
+    struct Stroke {
+        uint8_t colour = 0;
+        bool vertical = false;
+        uint8_t at = 0, from = 0, to = 0;
+    };
+    static constexpr int kMaxStrokes = 6;
+    struct CellLines {
+        uint8_t n = 0;
+        std::array<Stroke, kMaxStrokes> s{};
+    };
+    int cells() const { return static_cast<int>(text_.size()); }
+    uint32_t cell_key(int cell) const { return text_[static_cast<size_t>(cell)]; }
+    // The lines of a cell whose key is known, each in a colour other than
+    // the key's background (and than its foreground where it crosses the
+    // glyph's pixels only).
+    const CellLines& cell_lines(int cell) const { return lines_[static_cast<size_t>(cell)]; }
+    // The pixel value a cell with a known key shows at (x, y) of the cell.
+    uint8_t cell_pixel(int cell, int x, int y) const;
+
+    // The cells whose text layer or pixels changed since the last call
+    // (each once, in the order they first changed), or `all` when the whole
+    // screen may have (a mode set, a scroll). Taking them counts as taking
+    // the frame for set_on_change.
+    struct Changes {
+        bool all = false;
+        std::vector<int> cells;
+    };
+    Changes take_changes() const;
+
     // Called at the first change of pixels or palette after the display
-    // took the frame, and again every kChangesPerNotice changes while it
+    // took the frame (or the changes), and again every kChangesPerNotice changes while it
     // has not taken one since: a display shows every change it is told of
     // at its next picture, so one notice stands for all the changes before
     // that picture, and a throttled display still hears of long drawing.
@@ -202,7 +246,6 @@ private:
     // something else than before are drawn. Every reader of fb_ (pixels,
     // pixel, frame) settles the cells first; work on single pixels (a fill
     // cutting a cell, an XOR glyph, a scroll) settles the cells it touches.
-    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;  // the pixels alone tell
     // The key of a glyph in fg on bg; that of a cell all in one colour when
     // the glyph has no set pixel, only set pixels, or fg is bg.
     uint32_t glyph_key(uint8_t ch, uint8_t fg, uint8_t bg) const {
@@ -233,9 +276,33 @@ private:
     }
     void settle_range() const;
     void want(int cell, uint32_t key) {
+        if (text_[cell] != key || lines_[cell].n) {
+            text_[cell] = key;
+            lines_[cell].n = 0;
+            touch(cell);
+        }
         want_[cell] = key;
         if (cell < pend_lo_) pend_lo_ = cell;
         if (cell > pend_hi_) pend_hi_ = cell;
+    }
+    void touch(int cell) const {
+        if (touched_[cell]) return;
+        touched_[cell] = 1;
+        touched_list_.push_back(cell);
+    }
+    void touch_all() const;
+    // The text layer of a cell after part of it, (x1, y1)-(x2, y2) of the
+    // cell, was filled in `value`: as a line of _rectangle, or as an area.
+    void stroke_cell(int cell, int x1, int y1, int x2, int y2, uint8_t value, bool vertical);
+    void fill_cell_part(int cell, int x1, int y1, int x2, int y2, uint8_t value);
+    // Cuts the part of the cell's lines that (x1, y1)-(x2, y2) covers in
+    // `value`; a line of that colour running across it (`only`: 1 the
+    // rectangle is a horizontal line, 2 a vertical one, 0 an area) stays
+    // whole. False when that leaves more lines than a cell keeps.
+    bool cut_lines(int cell, int x1, int y1, int x2, int y2, int only, uint8_t value);
+    void forget_cell(int cell) {
+        text_[cell] = kUnknown;
+        lines_[cell].n = 0;
     }
     // Every cell showing what its pixels show now: `key`, or kUnknown.
     void reset_cells(uint32_t key);
@@ -258,6 +325,14 @@ private:
     mutable std::vector<uint8_t, ZeroedAllocator<uint8_t>> fb_;
     mutable std::vector<uint32_t> want_;   // per cell: the key it is to show
     mutable std::vector<uint32_t> shown_;  // per cell: the key its pixels show (kUnknown: not known)
+    std::vector<uint32_t> text_;           // per cell: the text layer's key
+    std::vector<CellLines> lines_;         // per cell: the lines drawn over that key
+    mutable std::vector<uint8_t> touched_;   // per cell: changed since take_changes
+    mutable std::vector<int> touched_list_;  // those cells, in order
+    mutable bool touched_all_ = true;
+    // Set while _rectangle draws a border: its fills are lines, horizontal
+    // or vertical.
+    int line_mode_ = 0;  // 0 an area, 1 horizontal, 2 vertical
     static constexpr int kNoCell = 1 << 30;
     mutable int pend_lo_ = kNoCell, pend_hi_ = -1;  // the cells where want_ may differ from shown_
     const uint8_t* glyphs_ = nullptr;          // the glyph table of the mode's cell height
@@ -283,6 +358,18 @@ private:
     mutable unsigned unannounced_ = 0;  // changes since the display took the frame
 };
 
+// Who hears of the screen (the display in use; display::set_active
+// registers it): `changed` at the adapter's change notices (set_on_change),
+// `busy` when the program makes a DOS call, so that what the display held
+// back is shown before long work.
+struct ScreenObserver {
+    void (*changed)() = nullptr;
+    void (*busy)() = nullptr;
+};
+void set_screen_observer(const ScreenObserver& o);
+// The program makes a DOS call: tells the observer.
+void program_busy();
+
 namespace detail {
 extern Adapter* installed;     // the adapter of the process, once there is one
 Adapter& install_from_settings();
@@ -290,7 +377,7 @@ Adapter& install_from_settings();
 
 // The adapter of this process (the one boot() installed, else one of the
 // kind settings() names), started in the text mode; its changes are
-// announced to the display through hooks::screen_changed.
+// announced to the screen observer.
 inline Adapter& adapter() { return detail::installed ? *detail::installed : detail::install_from_settings(); }
 
 }  // namespace pc::video

@@ -8,7 +8,6 @@
 namespace pc::hooks {
 
 void int10(const REGS& in, REGS& out, SREGS& seg) { video::adapter().int10(in, out, seg); }
-void console_write(const char* s, std::size_t n) { video::adapter().console_write(s, n); }
 void console_clear() { video::adapter().console_clear(); }
 Frame frame() { return video::adapter().frame(); }
 TextCursor text_cursor() { return video::adapter().text_cursor(); }

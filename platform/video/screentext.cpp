@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "cp437.h"
+#include "text/cp437.h"
 #include "font.h"
 
 namespace pc::video {
@@ -71,10 +71,9 @@ bool only_edge_lines(const uint8_t* cell, int stride, int height) {
 
 // Background pixels of a cell that may once have been lit: those on a cut
 // that runs straight through the whole cell, where an area erased to the
-// background or a highlight frame removed again ended. The program's
-// rectangles run two pixels left of a text's first cell, on the first pixel
-// column after its last cell, and on the first and the second-to-last line
-// of its row; a glyph cut there is still the glyph.
+// background or a frame removed again ended: the cell's first pixel column
+// or its last two, its first line or its last two. A glyph cut there is
+// still the glyph.
 std::array<uint8_t, kMaxHeight> cut_lines(const std::array<uint8_t, kMaxHeight>& background, int height) {
     std::array<uint8_t, kMaxHeight> cut{};
     for (int x : {0, 6, 7}) {
@@ -177,7 +176,7 @@ void append_cell(std::string& out, int code) {
     else if (code == 0x00 || code == 0x20 || code == 0xFF)
         out += ' ';
     else
-        append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(code)));
+        text::append_utf8(out, text::cp437_to_unicode(static_cast<uint8_t>(code)));
 }
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include "display/window.h"
 #include "hooks.h"
 #include "input/input.h"
-#include "display/xserver.h"
+#include "support/xserver.h"
 #include "support/tree.h"
 #include "support/mouse_call.h"
 #include "pc/conio.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "hooks.h"
@@ -219,6 +220,50 @@ TEST(Bios, InterruptTenReachesTheProcessAdapter) {
     pc::_setvideomode(pc::_DEFAULTMODE);
     pc::int86(0x10, &in, &out);
     EXPECT_EQ(out.h.al, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Function 08h: the character at the cursor and its attribute, as the text
+// layer has it, or as the pixels read where other pixel work intervened.
+TEST(Bios, ReadsTheCharacterAndAttributeAtTheCursor) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::function<void(Adapter&)> draw;  // at cell (5, 3), the cursor there
+        uint16_t ax;
+    };
+    const Case cases[] = {
+        {"a letter in the text mode", 3, [](Adapter& a) { put(a, 'Q', 0x1E); }, 0x1E00 | 'Q'},
+        // A cell all in one colour reads as the full block, in that colour
+        // over that colour.
+        {"a blank on blue", 3, [](Adapter& a) { put(a, ' ', 0x17); }, 0x11DB},
+        {"a blank on black", 3, [](Adapter& a) { put(a, ' ', 0x07); }, 0x0020},
+        {"a letter in the graphics mode", 18, [](Adapter& a) { put(a, 'q', 0x0B); }, 0x0B00 | 'q'},
+        {"a letter a frame crosses", 18,
+         [](Adapter& a) {
+             put(a, 'q', 0x0E);
+             a.setcolor(11);
+             a.rectangle(pc::_GBORDER, 38, 48, 60, 62);
+         },
+         0x0E00 | 'q'},
+        {"a letter XORed away: read from the pixels, no attribute", 18,
+         [](Adapter& a) {
+             put(a, 'A', 0x0E);
+             put(a, 'A', 0x80 | 0x0E);
+         },
+         0x0000 | ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Adapter a(AdapterKind::vga);
+        a.set_mode(c.mode);
+        gotoxy(a, 5, 3);
+        c.draw(a);
+        EXPECT_EQ(call(a, 0x0800).x.ax, c.ax);
+    }
 }
 
 }  // namespace

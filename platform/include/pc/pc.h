@@ -8,6 +8,7 @@
 #include "pc/dos.h"
 #include "pc/graph.h"
 #include "pc/regs.h"
+#include "pc/settings.h"
 
 namespace pc {
 // Brings the machine up before the program's first step: reads the settings
@@ -16,4 +17,7 @@ namespace pc {
 // machine), and stops the process with a message when the display cannot be
 // opened (status 2). Call it first thing in main.
 void boot();
+// The same with the settings given: those of the environment as the command
+// line changed them.
+void boot(Settings settings);
 }  // namespace pc

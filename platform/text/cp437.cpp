@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cp437.h"
+#include "text/cp437.h"
 
-namespace pc::video {
+#include <iterator>
+
+namespace pc::text {
 
 namespace {
 // Codes 0x00-0x1F, then 0x7F-0xFF; 0x20-0x7E are ASCII.
@@ -56,4 +58,52 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace pc::video
+
+std::optional<uint8_t> cp437_from_unicode(char32_t c) {
+    if (c >= 0x20 && c <= 0x7E) return static_cast<uint8_t>(c);
+    if (c < 0xA0) return std::nullopt;
+    for (std::size_t i = 1; i < std::size(kHigh); ++i)
+        if (kHigh[i] == c) return static_cast<uint8_t>(0x7F + i);
+    return std::nullopt;
+}
+
+std::vector<std::string_view> utf8_chars(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (i + len > text.size()) len = 1;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { len = 1; break; }
+        out.push_back(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> cp437_from_utf8(std::string_view text) {
+    std::vector<uint8_t> out;
+    for (std::string_view ch : utf8_chars(text)) {
+        const auto b0 = static_cast<unsigned char>(ch[0]);
+        char32_t cp = 0;
+        if (ch.size() == 1) {
+            if (b0 >= 0x80) return std::nullopt;
+            cp = b0;
+        } else {
+            cp = b0 & (0x7F >> ch.size());
+            for (std::size_t k = 1; k < ch.size(); ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+            // An overlong form (a character in more bytes than it needs) is
+            // not valid UTF-8: it would give a second spelling of one text.
+            static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (cp < kShortest[ch.size()]) return std::nullopt;
+        }
+        const auto code = cp437_from_unicode(cp);
+        if (!code) return std::nullopt;
+        out.push_back(*code);
+    }
+    return out;
+}
+
+}  // namespace pc::text

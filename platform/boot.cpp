@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Bringing the machine up and down: the settings read once, each part
 // installed from them (the keyboard and mouse, the adapter, the display the
-// run is shown on, the DOS machine), and the one way out of the process.
+// run is shown on, the DOS machine), and what the process does on its way
+// out. The one part that knows every other.
 #include <strings.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "display/headless.h"
@@ -21,14 +23,6 @@
 #include "input/input.h"
 #include "pc/pc.h"
 #include "video/adapter.h"
-
-namespace pc::hooks {
-void screen_changed() { display::active().screen_changed(); }
-void wait_for_input() { display::active().wait(); }
-void pointer_changed() { display::active().pointer_changed(); }
-void pointer_set() { display::active().pointer_set(); }
-void catch_up() { display::active().catch_up(); }
-}  // namespace pc::hooks
 
 namespace pc {
 namespace {
@@ -111,10 +105,30 @@ display::Display* open_display(const Settings& s) {
 
 }  // namespace
 
+namespace {
+
+// What the process does on its way out (see pc::stop).
+void on_the_way_out() {
+    if (!exit_report_path.empty()) write_exit_report();
+    hooks::reset_display();
+    hooks::end_dos();
+    // The program's screen is laid out for 640 x 480: in another mode
+    // rows run off the screen and a list's highlight stands away from
+    // its entry. It is drawn as it is, and said once, here.
+    if (const video::ModeInfo* m = video::adapter().other_graphics_mode())
+        std::fprintf(stderr,
+                     "dirassist: the screen was shown in video mode %d (%d x %d); it is laid out for 640 x 480, "
+                     "so parts of it ran off the screen\n",
+                     m->number, m->width, m->height);
+}
+
+}  // namespace
+
 namespace hooks {
 
 void install_display(const Settings& s) {
     reset_display();
+    set_stop_work(on_the_way_out);
     opened = s.script.empty() ? open_display(s) : open_script(s.script);
     display::set_active(opened);
     exit_report_path = s.exit_report;
@@ -130,37 +144,17 @@ void reset_display() {
 
 }  // namespace hooks
 
-void boot() {
+void boot() { boot(settings_from_environment()); }
+
+void boot(Settings settings) {
     if (booted) return;
     booted = true;
-    const Settings& s = install_settings(settings_from_environment());
+    const Settings& s = install_settings(std::move(settings));
+    set_stop_work(on_the_way_out);
     hooks::install_input(s);
     hooks::install_video(s);
     hooks::install_display(s);
     hooks::install_dos(s);
-}
-
-void stop(int status) {
-    // Once: a part that fails while the report is written or the display
-    // closes ends the process at once.
-    static bool stopping = false;
-    if (!stopping) {
-        stopping = true;
-        if (!exit_report_path.empty()) write_exit_report();
-        hooks::reset_display();
-        hooks::end_dos();
-        // The program's screen is laid out for 640 x 480: in another mode
-        // rows run off the screen and a list's highlight stands away from
-        // its entry. It is drawn as it is, and said once, here.
-        if (const video::ModeInfo* m = video::adapter().other_graphics_mode())
-            std::fprintf(stderr,
-                         "dirassist: the screen was shown in video mode %d (%d x %d); it is laid out for 640 x 480, "
-                         "so parts of it ran off the screen\n",
-                         m->number, m->width, m->height);
-        std::fflush(stdout);
-        std::fflush(stderr);
-    }
-    std::exit(status);
 }
 
 void reset_for_tests() {
@@ -169,6 +163,7 @@ void reset_for_tests() {
     hooks::reset_video();
     hooks::reset_input();
     reset_settings();
+    set_stop_work(on_the_way_out);
     booted = false;
 }
 

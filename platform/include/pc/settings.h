@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the host environment asks of the emulated PC, read once when the
-// machine boots and handed to each part as it is brought up. The DOS
+// What the host environment and the command line ask of the emulated PC,
+// read once when the machine boots and handed to each part as it is brought
+// up. The DOS
 // program's own environment is another thing: its getenv() (COMSPEC and
 // the rest) answers from the host environment as it is at the call.
 #pragma once

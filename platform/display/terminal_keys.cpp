@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "input/terminal_keys.h"
+#include "display/terminal_keys.h"
 
 #include <algorithm>
 
