@@ -428,6 +428,12 @@ bool Window::pump() {
     return input;
 }
 
+void Window::poll() {
+    pump();
+    check_cursor();
+    if (dirty_) present();
+}
+
 void Window::wait() {
     bool got = pump();
     check_cursor();

@@ -82,9 +82,11 @@ public:
     uint64_t presents() const { return presents_; }
     uint64_t full_presents() const { return full_presents_; }
     // For tests: the events the display server has sent so far, handled
-    // without waiting for more; and whether the motion of a warp of the host
-    // pointer (pointer_set) is still to come.
+    // without waiting for more (poll: also the text cursor and the picture
+    // brought up to date, as wait does, without its sleep); and whether the
+    // motion of a warp of the host pointer (pointer_set) is still to come.
     void take_events() { pump(); }
+    void poll();
     bool warp_pending() const { return warped_; }
 
 private:

@@ -4,11 +4,14 @@
 // server of the test's own, keys, clicks and pointer motion sent to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -226,12 +229,17 @@ bool host_pointer_at(int x, int y) {
 
 // True once cond holds, the window taking its events meanwhile; false after
 // a few seconds without.
+// Handles the window's events until cond holds: looked at again after
+// 1 ms, then twice as long each time up to 16 ms, with a deadline only as a
+// guard against a condition that never comes.
 bool eventually(display::Window& win, const std::function<bool()>& cond) {
-    for (int i = 0; i < 500; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(16))) {
+        win.poll();
         if (cond()) return true;
-        win.wait();
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(pause);
     }
-    return cond();
 }
 
 testsupport::XServer* server(int w = 1920, int h = 1080) {
@@ -263,7 +271,7 @@ protected:
         ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == win->sdl_window(); }));
         ASSERT_TRUE(xdotool("mousemove 0 0"));
         ASSERT_TRUE(eventually(*win, [&] { return SDL_GetMouseFocus() == nullptr; }));
-        while (SDL_PollEvent(nullptr)) win->wait();
+        win->poll();
         input::reset();
     }
     void TearDown() override {
@@ -302,6 +310,12 @@ protected:
                    (SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_INPUT_FOCUS);
         }));
     }
+    // Whether the events sent so far, all handled now, left no keystroke
+    // for the program (kbhit would wait for more before it says so).
+    bool no_key() {
+        win->poll();
+        return input::key_room() == input::KeyBuffer::capacity;
+    }
     std::unique_ptr<display::Window> win;
     int w = 0, h = 0, wx = 0, wy = 0;
 };
@@ -335,9 +349,11 @@ TEST_F(RealWindow, KeyEventsAndTextReachGetch) {
     text("a");
     key(SDLK_c, KMOD_LCTRL);
     key(SDLK_RETURN);
+    const std::vector<int> want{0, 0x3B, 0x82, 0, 0x20, 'a', 3, 13};
     std::vector<int> got;
-    while (kbhit()) got.push_back(getch());
-    EXPECT_EQ(got, (std::vector<int>{0, 0x3B, 0x82, 0, 0x20, 'a', 3, 13}));
+    while (got.size() < want.size() && kbhit()) got.push_back(getch());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(no_key());
 }
 
 // A burst of typing (a paste through the desktop, a fast typist while the
@@ -548,7 +564,7 @@ TEST_F(RealWindow, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
     auto full = [&] { return (SDL_GetWindowFlags(win->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
     ASSERT_FALSE(full());
     key(SDLK_RETURN, KMOD_LALT);
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(no_key());
     EXPECT_TRUE(full());
     SDL_Event again{};  // held down: the repeats change nothing
     again.type = SDL_KEYDOWN;
@@ -556,15 +572,15 @@ TEST_F(RealWindow, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
     again.key.keysym.sym = SDLK_RETURN;
     again.key.keysym.mod = KMOD_RALT;
     SDL_PushEvent(&again);
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(no_key());
     EXPECT_TRUE(full());
     key(SDLK_KP_ENTER, KMOD_RALT);
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(no_key());
     EXPECT_FALSE(full());
     key(SDLK_RETURN);
     ASSERT_EQ(kbhit(), 1) << "Enter alone is the program's";
     EXPECT_EQ(getch(), 13);
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_TRUE(no_key());
 }
 
 TEST_F(RealWindow, HostPointerDrivesTheMouseAndClicksArrive) {
@@ -657,7 +673,7 @@ TEST_F(RealWindow, MotionRedrawsNothingAndAChangeSendsOnlyItsPart) {
 
     _setcolor(4);
     _rectangle(_GFILLINTERIOR, 0, 0, 7, 15);
-    win->wait();
+    win->poll();
     EXPECT_EQ(win->presents(), presents + 1);
     EXPECT_EQ(win->full_presents(), full) << "one changed cell is not the whole window";
     _setvideomode(_DEFAULTMODE);

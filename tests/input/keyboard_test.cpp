@@ -22,7 +22,8 @@ std::vector<int> codes_of(KeyWord k) {
     EXPECT_TRUE(input::host_key(k));
     std::vector<int> out{getch()};
     if (out[0] == 0) out.push_back(getch());
-    EXPECT_EQ(kbhit(), 0);
+    // Nothing else is left (asked of the buffer: kbhit would first wait).
+    EXPECT_EQ(input::key_room(), input::KeyBuffer::capacity);
     return out;
 }
 
