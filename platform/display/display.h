@@ -2,6 +2,7 @@
 // Where the emulated screen is shown and where input comes from: the SDL
 // window or the headless script display. The program never knows which.
 #pragma once
+#include <string>
 
 namespace pc::display {
 
@@ -23,6 +24,14 @@ public:
     // back, once the throttle allows, so the last picture before long work is
     // seen.
     virtual void catch_up() {}
+    // The title the window or the terminal shows for the screen (UTF-8); a
+    // display without a title ignores it.
+    virtual void set_title(const std::string& /*title*/) {}
+    // A pause of a replay shown to the user: show what changed and take the
+    // host's events for `ms` milliseconds (0: only those already there),
+    // without blocking longer. True when the user typed a key or pressed a
+    // button meanwhile.
+    virtual bool pause(int /*ms*/) { return false; }
 };
 
 // The display in use. Before one is installed this is a display that shows
