@@ -42,14 +42,47 @@ std::optional<ScreenText> text_run(const video::Adapter& a, int row, int first_c
     return ScreenText{row, first_col + static_cast<int>(first), std::move(text)};
 }
 
+// The lower window's interior, where lists, results and the prompts of the
+// functions stand.
+constexpr int kLowerFirstRow = 16, kLowerLastRow = 28, kInteriorX1 = 18, kInteriorX2 = 621;
+
+// A message framed in the lower window: a run of the frame colour along the
+// row's first pixel line and the same along its fifteenth (the frame's
+// bottom), as a message's frame is drawn around its text. Its text runs from
+// two pixels right of the frame's left edge to the cell before its right edge.
+std::optional<ScreenText> framed_text(const video::Adapter& a, int row, uint8_t frame) {
+    const int top = 16 * (row - 1), bottom = top + 14;
+    int x = kInteriorX1;
+    while (x <= kInteriorX2) {
+        if (a.pixel(x, top) != frame || a.pixel(x, bottom) != frame) {
+            ++x;
+            continue;
+        }
+        const int left = x;
+        while (x <= kInteriorX2 && a.pixel(x, top) == frame && a.pixel(x, bottom) == frame) ++x;
+        const int right = x - 1;
+        // A list's highlight is the entry, told apart by its place.
+        if (left == kFrameX || (left + 2) % 8 != 0 || right % 8 != 0 || right - left < 2) continue;
+        const int col = (left + 2) / 8 + 1;
+        const int count = (right - 8 * (col - 1)) / 8;
+        if (count <= 0) continue;
+        return ScreenText{row, col, video::read_text(a, row, col, count)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ScreenText> message_rows(const video::Adapter& a) {
     std::vector<ScreenText> out;
     if (!laid_out(a)) return out;
     if (auto t = text_run(a, kFirstMessageRow, kTextFirstCol, kMenuCol - 1)) out.push_back(std::move(*t));
-    for (int row : {kSecondMessageRow, kStatusRow})
-        if (auto t = text_run(a, row, kTextFirstCol, kTextLastCol)) out.push_back(std::move(*t));
+    if (auto t = text_run(a, kSecondMessageRow, kTextFirstCol, kTextLastCol)) out.push_back(std::move(*t));
+    const uint8_t frame = a.pixel(kWindowLineX, kWindowLineY);
+    if (frame != 0)
+        for (int row = kLowerFirstRow; row <= kLowerLastRow; ++row)
+            if (auto t = framed_text(a, row, frame)) out.push_back(std::move(*t));
+    if (auto t = text_run(a, kStatusRow, kTextFirstCol, kTextLastCol)) out.push_back(std::move(*t));
     return out;
 }
 

@@ -20,10 +20,11 @@ struct ScreenText {
     std::string text;
 };
 
-// The message rows (the two prompt lines below the fields and the status
-// line at the bottom) that show something: each from its first character to
-// its last, and the blank after it when there is one, so that a longer text
-// there does not read the same.
+// The message rows that show something: the two prompt lines below the
+// fields and the status line at the bottom, each from its first character
+// to its last and the blank after it when there is one (so that a longer
+// text there does not read the same), and the framed messages of the lower
+// window (a confirmation, the name it is about), each as its frame holds it.
 std::vector<ScreenText> message_rows(const video::Adapter& a);
 
 // The row of the list the highlight frame stands around, if a list shows

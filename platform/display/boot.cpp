@@ -27,6 +27,7 @@
 #include "input/input.h"
 #include "pc/pc.h"
 #include "video/adapter.h"
+#include "video/cp437.h"
 
 namespace pc {
 namespace {
@@ -154,8 +155,11 @@ void begin_recording(const Settings& s) {
     }
     const int d = m.current_drive();
     const auto cwd = m.current_dir(d);
-    recorder->header(display::recording_header(
-        drives, std::string(1, static_cast<char>('A' + d)) + ":\\" + (cwd.ok() ? cwd.value : ""), s.mouse));
+    // DOS names are code page 437; the file is UTF-8.
+    std::string start = std::string(1, static_cast<char>('A' + d)) + ":\\";
+    if (cwd.ok())
+        for (unsigned char c : cwd.value) video::append_utf8(start, video::cp437_to_unicode(c));
+    recorder->header(display::recording_header(drives, start, s.mouse));
 }
 
 std::unique_ptr<display::TitleFollower> make_title_follower() {

@@ -336,7 +336,13 @@ std::string comment_line(std::string_view text) {
             text.remove_prefix(2);
             continue;
         }
-        if (c == '\\') out += "\\\\";
+        // A backslash is doubled only where it would read as the start of
+        // an escape (before n, t, x, a backslash, or a byte written escaped),
+        // so DOS paths (C:\WORK) stay as they are.
+        const auto after = text.size() > 1 ? static_cast<unsigned char>(text[1]) : 'A';
+        const bool escape_like = after == 'n' || after == 't' || after == 'x' || after == '\\' ||
+                                 after < 0x20 || after >= 0x7F;
+        if (c == '\\' && escape_like) out += "\\\\";
         else out.append(text.substr(0, n));
         text.remove_prefix(n);
     }

@@ -66,9 +66,10 @@ std::string key_line(input::KeyWord k);
 std::string expect_line(int row, int col, std::string_view text);
 // `press X Y BUTTONS` and `release`.
 std::string press_line(int x, int y, uint8_t buttons);
-// A comment line holding `text`, with a backslash, control characters and
-// bytes that are not UTF-8 written as \\, \n, \t and \xNN, so that no name
-// can end the comment or start another line.
+// A comment line holding `text`, with control characters and bytes that
+// are not UTF-8 written as \n, \t and \xNN, so that no name can end the
+// comment or start another line; a backslash that would read as one of
+// the start of one (before n, t, x, a backslash or an escaped byte) is doubled.
 std::string comment_line(std::string_view text);
 
 }  // namespace pc::display
