@@ -484,6 +484,79 @@ TEST_F(RecordedSession, TheFileNamesTheDrivesAndTheStartAndIsTheUsersAlone) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// ---- a replay shown --------------------------------------------------------
+
+testsupport::XServer* server();
+
+// "0=Make Directory" of C:\SHOWN, as a recording has it.
+const char* kMakeShown =
+    "expect 12 21 Enter Function Code or ESC To Terminate \n"
+    "type 0\n"
+    "expect 12 23 Enter Drive, Such As C:, PGDN or ESC \n"
+    "key ENTER\n"
+    "type shown\n"
+    "key ENTER\n"
+    "type y\n"
+    "expect 12 21 Enter Function Code or ESC To Terminate \n"
+    "key ESC\n";
+
+TEST(ShownReplay, RunsInTheTerminalAndTheWindowToItsEnd) {
+    if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
+    dostest::Tree script;
+    std::ofstream(script.path("rec")) << kMakeShown;
+    termtest::Options o;
+    o.sample_tree = false;
+    o.env = "DIRASSIST_DISPLAY=terminal DIRASSIST_REPLAY_PAUSE=0 DIRASSIST_SCRIPT=" + script.path("rec");
+    termtest::Session s(o);
+    EXPECT_EQ(s.wait_status(), "status=0\n") << s.read("stderr");
+    EXPECT_TRUE(s.tree().is_dir("c/SHOWN"));
+    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+    dostest::Tree t;
+    t.dir("c");
+    const auto r = support::run({DIRASSIST_BINARY, "--script", script.path("rec"), "--display", "window"},
+                                {{"DISPLAY", server()->display()}, {"DIRASSIST_DRIVE_C", t.path("c")},
+                                 {"DIRASSIST_REPLAY_PAUSE", "0"}},
+                                t.path("c"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.is_dir("c/SHOWN"));
+}
+
+// The pause before an input is the user's: a key then stops the run there,
+// before the input is handed over.
+TEST(ShownReplay, AKeyDuringThePauseStopsTheRunBeforeTheNextInput) {
+    if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
+    dostest::Tree script;
+    std::ofstream(script.path("rec")) << kMakeShown;
+    termtest::Options o;
+    o.sample_tree = false;
+    o.env = "DIRASSIST_DISPLAY=terminal DIRASSIST_REPLAY_PAUSE=60000 DIRASSIST_SCRIPT=" + script.path("rec");
+    termtest::Session s(o);
+    // The function code's prompt is on the screen: the replay is in the
+    // pause before its first input.
+    ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();
+    s.keys("x");
+    EXPECT_EQ(s.wait_status(), "status=5\n") << s.read("stderr");
+    EXPECT_NE(s.read("stderr").find("the replay was stopped by a key before script line 2"), std::string::npos)
+        << s.read("stderr");
+    EXPECT_FALSE(s.tree().exists("c/SHOWN"));
+}
+
+TEST(RecordOption, NeedsAFileName) {
+    for (const auto& [args, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--record"}, "dirassist: option '--record' needs an argument\n"},
+             {{"-r"}, "dirassist: option '-r' needs an argument\n"},
+             {{"--record", ""}, "dirassist: --record needs a file name\n"}}) {
+        std::vector<std::string> argv{DIRASSIST_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto r = support::run(argv);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    }
+    const auto help = support::run({DIRASSIST_BINARY, "--help"});
+    for (const char* setting : {"--record FILE", "DIRASSIST_RECORD", "DIRASSIST_TITLE", "DIRASSIST_REPLAY_PAUSE"})
+        EXPECT_NE(help.out.find(setting), std::string::npos) << setting;
+}
+
 // ---- titles ----------------------------------------------------------------
 
 TEST(TitleText, NameDirectoryAndHostPath) {
