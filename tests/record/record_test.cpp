@@ -455,7 +455,7 @@ TEST_F(RecordedSession, OnATreeWithARenamedDirectoryStopsAtItsPickAndChangesNoth
     const std::vector<std::string> lines = lines_of(recording_);
     int stop_line = 0;
     for (std::size_t i = 0; i < lines.size() && !stop_line; ++i)
-        if (lines[i].rfind("expect 17 4 C:\\OLD ", 0) == 0) stop_line = static_cast<int>(i) + 1;
+        if (lines[i].rfind("expect 17 4 C:\\OLD", 0) == 0) stop_line = static_cast<int>(i) + 1;
     ASSERT_GT(stop_line, 0) << recording_;
     const auto r = replay(t);
     EXPECT_EQ(r.status, 4) << r.err;
@@ -652,6 +652,32 @@ TEST(TerminalTitle, FollowsTheScreenAndIsGivenBackAtEveryWayOut) {
                 EXPECT_EQ(pane_title(s), before);
             }
         }
+    }
+}
+
+// Ctrl+Z gives the terminal its own title back while the run is stopped;
+// going on sets the program's again.
+TEST(TerminalTitle, GivenBackWhileStoppedAndSetAgainAfter) {
+    if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        termtest::Options o;
+        o.term = term;
+        o.job_control = true;
+        o.sample_tree = false;
+        o.tree = title_tree;
+        termtest::Session s(o);
+        const std::string mine = "DOS Directory Assistance - C:\\ = " + s.tree().path("c");
+        ASSERT_TRUE(wait_title(s, mine)) << pane_title(s);
+        s.keys("C-z");
+        ASSERT_TRUE(s.wait_for([&](const termtest::Pane&) { return s.exists("stopped"); })) << s.plain();
+        EXPECT_TRUE(wait_title(s, host_title(s))) << pane_title(s);
+        s.touch("continue");
+        EXPECT_TRUE(wait_title(s, mine)) << pane_title(s);
+        ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();
+        s.keys("Escape");
+        EXPECT_EQ(s.wait_status(), "status=0\n") << s.read("stderr");
+        EXPECT_EQ(pane_title(s), host_title(s));
     }
 }
 
