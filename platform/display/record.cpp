@@ -37,8 +37,16 @@ std::unique_ptr<Recorder> Recorder::create(const std::string& path, std::string*
     return std::unique_ptr<Recorder>(new Recorder(fd, path));
 }
 
+// A run that ended before its first line (the display could not be opened)
+// leaves no empty recording behind to stand in the way of the next try; the
+// name is removed only while it is still the file made here.
 Recorder::~Recorder() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    struct ::stat mine {}, there {};
+    if (!wrote_ && ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+        mine.st_ino == there.st_ino && mine.st_size == 0)
+        ::unlink(path_.c_str());
+    ::close(fd_);
 }
 
 void Recorder::header(const std::vector<std::string>& lines) {
@@ -52,6 +60,7 @@ void Recorder::header(const std::vector<std::string>& lines) {
 // the recording with one note; the run goes on.
 void Recorder::write(const std::string& text) {
     if (fd_ < 0) return;
+    wrote_ = true;
     const char* p = text.data();
     std::size_t n = text.size();
     while (n > 0) {

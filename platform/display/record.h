@@ -40,6 +40,7 @@ private:
     int fd_ = -1;
     std::string path_;
     uint8_t buttons_ = 0;  // what the last button reading reported
+    bool wrote_ = false;
 };
 
 // The header of a recording: the program's version, each mapped drive with

@@ -190,6 +190,15 @@ TEST(RecordFile, TheProgramSaysWhyItCannotRecordAndStartsNothing) {
         EXPECT_NE(r.err.find("cannot record the session to " + file + ": "), std::string::npos) << r.err;
     }
     EXPECT_EQ(t.read("taken"), "x");
+    // A display that cannot be opened: the run ends as it does without a
+    // recording, and leaves no empty file to stand in the way of the next.
+    const auto r = support::run({DIRASSIST_BINARY, "--record", t.path("rec"), "--display", "window"},
+                                {{"DIRASSIST_DRIVE_C", t.path("c")}, {"DISPLAY", std::nullopt},
+                                 {"WAYLAND_DISPLAY", std::nullopt}},
+                                t.path("c"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("no display server reachable"), std::string::npos) << r.err;
+    EXPECT_FALSE(t.exists("rec"));
 }
 
 // A session run headless and recorded: each input the program read is in
