@@ -281,8 +281,18 @@ bool wait_shown(const termtest::Session& s, const std::string& text) {
 
 struct Step {
     std::string shown;  // what the pane shows before the keys go
-    std::string keys;   // tmux send-keys arguments
+    std::string keys;   // tmux send-keys arguments, or "click ROW COL" (a left click)
 };
+
+void send(const termtest::Session& s, const std::string& keys) {
+    int row = 0, col = 0;
+    if (std::sscanf(keys.c_str(), "click %d %d", &row, &col) == 2) {
+        s.mouse(0, row, col, true);
+        s.mouse(0, row, col, false);
+    } else {
+        s.keys(keys);
+    }
+}
 
 const char* kCodePrompt = "Enter Function Code or ESC To Terminate";
 const char* kListHelp = "Use Up/Down/Right/Left Arrows or Pgup/Pgdn - Enter or ESC";
@@ -330,8 +340,8 @@ std::vector<Step> every_function() {
     add({{"Enter From File Name , Wild Cards or ESC", "-l r.bin"}, {"r.bin", "Enter"},
          {"Enter File Size In Bytes", "-l 100"}, {"100", "Enter"}, {"ESC To Terminate - Any Key To Contunue", "Space"},
          {"File Size Will Be:", "Space"}, {"New File Size Is:", "Space"}});
-    // 7: the root's files
-    add(to_file_name("7"));
+    // 7: the root's files, started with a click on its menu line
+    add(to_file_name("click 11 62"));
     add({{"Enter From File Name , Wild Cards or ESC", "Enter"}, {"PgUp , PgDn , or ESC To End", "Escape"}});
     // 8: OLD.TXT to DEST\NEW.TXT
     add(to_file_name("8"));
@@ -395,7 +405,7 @@ protected:
                 failure_ = "the pane never showed \"" + step.shown + "\" before " + step.keys + ":\n" + s.plain();
                 return;
             }
-            s.keys(step.keys);
+            send(s, step.keys);
         }
         if (!wait_shown(s, kCodePrompt)) {
             failure_ = "the session did not come back to the function code:\n" + s.plain();
@@ -445,6 +455,9 @@ TEST_F(RecordedSession, ReplaysOnAFreshCopyToTheSameFilesAndScreen) {
     EXPECT_EQ(files_["R.BIN"].size(), 100u);
     EXPECT_EQ(files_["DEST/NEW.TXT"], "old");
     EXPECT_EQ(files_.count("NEW.TXT"), 1u);
+    // The click is in the recording as the buttons the program read.
+    EXPECT_NE(recording_.find("\npress 492 168 1\n"), std::string::npos) << recording_;
+    EXPECT_NE(recording_.find("\nrelease\n"), std::string::npos) << recording_;
     dostest::Tree t;
     session_tree(t);
     const auto r = replay(t, "screen " + t.path("screen") + "\n");
