@@ -11,18 +11,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/display.h"
 #include "display/headless.h"
+#include "display/record.h"
 #include "display/script.h"
 #include "display/terminal.h"
+#include "display/title.h"
 #include "display/window.h"
+#include "dos/machine.h"
 #include "hooks.h"
 #include "input/input.h"
 #include "pc/pc.h"
 #include "video/adapter.h"
+#include "text/cp437.h"
+
+namespace pc {
+namespace {
+// The title of the window or the terminal follows the screen at each wait
+// (none headless, or with DIRASSIST_TITLE=off).
+std::unique_ptr<display::TitleFollower> title_follower;
+
+void follow_title() {
+    if (!title_follower) return;
+    if (auto t = title_follower->update(video::adapter())) display::active().set_title(*t);
+}
+}  // namespace
+}  // namespace pc
 
 namespace pc {
 namespace {
@@ -73,13 +93,13 @@ bool read_file(const std::string& path, std::string* text) {
     return !failed;
 }
 
-display::Display* open_script(const std::string& file) {
+std::vector<display::ScriptLine> read_script(const std::string& file) {
     std::string text;
     if (!read_file(file, &text)) fail("cannot read the script " + file + ": " + std::strerror(errno));
     auto parsed = display::parse_script(text, current_dir());
     if (parsed.error)
         fail("script " + file + ", line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
-    return new display::Headless(std::move(parsed.lines));
+    return std::move(parsed.lines);
 }
 
 // DIRASSIST_DISPLAY=window|terminal picks the display; without it the
@@ -101,6 +121,49 @@ display::Display* open_display(const Settings& s) {
     fail("no display server reachable to open the window (" + window_error +
          ") and no terminal to show the screen in (" + terminal_error +
          "): run it in a terminal, or from a script with DIRASSIST_SCRIPT=FILE");
+}
+
+// DIRASSIST_RECORD=FILE: the session written as a script (display/record.h).
+std::unique_ptr<display::Recorder> recorder;
+
+void open_recording(const std::string& file) {
+    std::string error;
+    recorder = display::Recorder::create(file, &error);
+    if (!recorder) fail("cannot record the session to " + file + ": " + error);
+    input::observe_reads(recorder.get());
+}
+
+// The recording's header, once the drives are up.
+void begin_recording(const Settings& s) {
+    if (!recorder) return;
+    dos::Machine& m = dos::machine();
+    std::vector<std::pair<char, std::string>> drives;
+    for (int d = 0; d < dos::kDrives; ++d) {
+        const std::string root = std::string(1, static_cast<char>('A' + d)) + ":\\";
+        if (!m.mapped(d)) continue;
+        auto host = m.host_dir(root);
+        drives.emplace_back(static_cast<char>('A' + d), host.ok() ? host.value : "(not ready)");
+    }
+    const int d = m.current_drive();
+    const auto cwd = m.current_dir(d);
+    // DOS names are code page 437; the file is UTF-8.
+    std::string start = std::string(1, static_cast<char>('A' + d)) + ":\\";
+    if (cwd.ok())
+        for (unsigned char c : cwd.value) text::append_utf8(start, text::cp437_to_unicode(c));
+    recorder->header(display::recording_header(drives, start, s.mouse));
+}
+
+std::unique_ptr<display::TitleFollower> make_title_follower() {
+    return std::make_unique<display::TitleFollower>(
+        [](const std::string& dir) -> std::optional<std::string> {
+            auto r = dos::machine().host_dir(dir);
+            if (!r.ok()) return std::nullopt;
+            return r.value;
+        },
+        [](int drive) {
+            auto r = dos::machine().current_dir(drive);
+            return r.ok() ? std::string(1, static_cast<char>('A' + drive)) + ":\\" + r.value : std::string();
+        });
 }
 
 }  // namespace
@@ -126,15 +189,35 @@ void on_the_way_out() {
 
 namespace hooks {
 
+// A script runs headless, unless a display is named as well: then the
+// replay is shown there at a human pace. The window and the terminal show
+// the title that follows the screen.
 void install_display(const Settings& s) {
     reset_display();
     set_stop_work(on_the_way_out);
-    opened = s.script.empty() ? open_display(s) : open_script(s.script);
+    if (!s.record.empty()) open_recording(s.record);
+    if (s.script.empty()) {
+        opened = open_display(s);
+    } else {
+        auto lines = read_script(s.script);
+        if (s.display.empty())
+            opened = new display::Headless(std::move(lines));
+        else
+            opened = new display::Headless(std::move(lines), std::unique_ptr<display::Display>(open_display(s)),
+                                           s.replay_pause_ms);
+    }
+    if ((s.script.empty() || !s.display.empty()) && strcasecmp(s.title.c_str(), "off") != 0)
+        title_follower = make_title_follower();
+    display::set_wait_work(title_follower ? follow_title : nullptr);
     display::set_active(opened);
     exit_report_path = s.exit_report;
 }
 
 void reset_display() {
+    input::observe_reads(nullptr);
+    recorder.reset();
+    display::set_wait_work(nullptr);
+    title_follower.reset();
     display::Display* d = opened;
     opened = nullptr;
     exit_report_path.clear();
@@ -155,6 +238,7 @@ void boot(Settings settings) {
     hooks::install_video(s);
     hooks::install_display(s);
     hooks::install_dos(s);
+    begin_recording(s);
 }
 
 void reset_for_tests() {

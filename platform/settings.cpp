@@ -44,6 +44,12 @@ Settings settings_from_environment() {
     s.exit_report = value("DIRASSIST_EXIT_REPORT");
     s.display = value("DIRASSIST_DISPLAY");
     s.scale = value("DIRASSIST_SCALE");
+    s.record = value("DIRASSIST_RECORD");
+    s.title = value("DIRASSIST_TITLE");
+    const std::string pause = value("DIRASSIST_REPLAY_PAUSE");
+    char* end = nullptr;
+    const long ms = std::strtol(pause.c_str(), &end, 10);
+    if (!pause.empty() && *end == '\0' && ms >= 0 && ms <= 60000) s.replay_pause_ms = static_cast<int>(ms);
     return s;
 }
 

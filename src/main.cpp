@@ -851,7 +851,10 @@ const char usage_text[] =
     "  -V, --version              show the version and exit\n"
     "  -s, --script FILE          run headless, fed from the script FILE\n"
     "                             (sets DIRASSIST_SCRIPT)\n"
-    "  -d, --display KIND         window or terminal (sets DIRASSIST_DISPLAY)\n"
+    "  -d, --display KIND         window or terminal (sets DIRASSIST_DISPLAY); with\n"
+    "                             --script, the replay is shown there\n"
+    "  -r, --record FILE          write the session to FILE as a script that replays\n"
+    "                             it (sets DIRASSIST_RECORD)\n"
     "\n"
     "Settings (environment variables):\n"
     "  DIRASSIST_DRIVE_<L>=DIR    map drive L: (A to Z) to the host directory DIR\n"
@@ -862,6 +865,9 @@ const char usage_text[] =
     "  DIRASSIST_DISPLAY=KIND     window or terminal\n"
     "  DIRASSIST_SCALE=N|fit      the window's scale (default: the largest that fits)\n"
     "  DIRASSIST_EXIT_REPORT=FILE write drive, directory, mode and screen at the end\n"
+    "  DIRASSIST_RECORD=FILE      record the session as a script\n"
+    "  DIRASSIST_REPLAY_PAUSE=MS  pause before each input of a replay shown (500)\n"
+    "  DIRASSIST_TITLE=off        leave the window's or terminal's title alone\n"
     "  COMSPEC                    the command interpreter (default C:\\COMMAND.COM)\n"
     "\n"
     "Colour file: qvcfig.cfg (else qvmcfig.cfg) in the start directory, else\n"
@@ -898,8 +904,16 @@ const char version_text[] =
 // the environment, which the machine boots with.
 using SettingsChange = std::function<void(pc::Settings&)>;
 
+// A file named on the command line, taken from the directory the command
+// was given in.
+std::string from_here(const std::string& file) {
+    if (file[0] == '/') return file;
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? std::string(here) + "/" + file : file;
+}
+
 // Reads the options before the machine boots: --help and --version end the
-// run here; --script and --display become the settings they stand for, and
+// run here; --script, --display and --record become the settings they stand for, and
 // DIRECTORY becomes the current directory, so the run is the one that would
 // have started there. A script named on the command line is taken from the
 // directory the command was given in.
@@ -910,25 +924,25 @@ std::vector<SettingsChange> read_command_line(int argc, char** argv) {
         {"version", no_argument, nullptr, 'V'},
         {"script", required_argument, nullptr, 's'},
         {"display", required_argument, nullptr, 'd'},
+        {"record", required_argument, nullptr, 'r'},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(argc, argv, ":hVs:d:", long_options, nullptr);
+        const int c = getopt_long(argc, argv, ":hVs:d:r:", long_options, nullptr);
         if (c == -1) break;
         switch (c) {
             case 'h': print_and_exit(usage_text);
             case 'V': print_and_exit(version_text);
             case 's': {
                 if (!*optarg) usage_error("--script needs a file name");
-                std::string file = optarg;
-                if (file[0] != '/') {
-                    char here[4096];
-                    if (::getcwd(here, sizeof here)) file = std::string(here) + "/" + file;
-                }
-                changes.push_back([file](pc::Settings& s) { s.script = file; });
+                changes.push_back([file = from_here(optarg)](pc::Settings& s) { s.script = file; });
                 break;
             }
+            case 'r':
+                if (!*optarg) usage_error("--record needs a file name");
+                changes.push_back([file = from_here(optarg)](pc::Settings& s) { s.record = file; });
+                break;
             case 'd':
                 // Any case, as DIRASSIST_DISPLAY takes it.
                 if (::strcasecmp(optarg, "window") != 0 && ::strcasecmp(optarg, "terminal") != 0)

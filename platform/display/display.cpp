@@ -17,6 +17,7 @@ public:
 
 Idle idle;
 Display* current = nullptr;
+void (*wait_work)() = nullptr;
 
 }  // namespace
 
@@ -26,7 +27,13 @@ void set_active(Display* d) {
     current = d;
     // The display in use hears of the screen and of the program's waits.
     video::set_screen_observer({[] { active().screen_changed(); }, [] { active().catch_up(); }});
-    input::set_observer({[] { active().wait(); }, [] { active().pointer_changed(); }, [] { active().pointer_set(); }});
+    input::set_observer({[] {
+                             if (wait_work) wait_work();
+                             active().wait();
+                         },
+                         [] { active().pointer_changed(); }, [] { active().pointer_set(); }});
 }
+
+void set_wait_work(void (*work)()) { wait_work = work; }
 
 }  // namespace pc::display

@@ -4,6 +4,7 @@
 // The program never knows which. The display in use is the observer of the
 // adapter's changes and of the input's waits (set_active registers it).
 #pragma once
+#include <string>
 
 namespace pc::display {
 
@@ -25,6 +26,14 @@ public:
     // back, once the throttle allows, so the last picture before long work is
     // seen.
     virtual void catch_up() {}
+    // The title the window or the terminal shows for the screen (UTF-8); a
+    // display without a title ignores it.
+    virtual void set_title(const std::string& /*title*/) {}
+    // A pause of a replay shown to the user: show what changed and take the
+    // host's events for `ms` milliseconds (0: only those already there),
+    // without blocking longer. True when the user typed a key or pressed a
+    // button meanwhile.
+    virtual bool pause(int /*ms*/) { return false; }
 };
 
 // The display in use. Before one is installed this is a display that shows
@@ -32,5 +41,8 @@ public:
 Display& active();
 // Installs d (not owned); nullptr goes back to the idle display.
 void set_active(Display* d);
+// Work done at each of the program's waits before the display's own (the
+// title that follows the screen); nullptr for none.
+void set_wait_work(void (*work)());
 
 }  // namespace pc::display

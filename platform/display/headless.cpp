@@ -2,6 +2,7 @@
 #include "display/headless.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,39 @@ void Headless::continue_keys() {
         ++typed_;
     }
     if (typed_ == total) typing_ = nullptr;
+}
+
+Headless::~Headless() = default;
+
+void Headless::screen_changed() {
+    if (shown_) shown_->screen_changed();
+}
+void Headless::pointer_changed() {
+    if (shown_) shown_->pointer_changed();
+}
+void Headless::pointer_set() {
+    if (shown_) shown_->pointer_set();
+}
+void Headless::catch_up() {
+    if (shown_) shown_->catch_up();
+}
+void Headless::set_title(const std::string& title) {
+    if (shown_) shown_->set_title(title);
+}
+
+// The pause before an input of a replay that is shown: the display keeps
+// drawing and taking the host's events meanwhile. A presentation delay for
+// the person watching (DIRASSIST_REPLAY_PAUSE=0 makes it none); what is
+// handed over and when does not depend on it.
+void Headless::pace(const ScriptLine& next) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(pace_ms_);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        if (shown_->pause(left > 0 ? static_cast<int>(left) : 0))
+            stop(kStatusStopped, "the replay was stopped by a key before " + line_label(next));
+        if (left <= 0) return;
+    }
 }
 
 void Headless::run_output(const ScriptLine& l) {
@@ -115,9 +149,15 @@ void Headless::wait() {
             run_output(l);
             continue;
         }
+        if (shown_) pace(l);
         apply_input(l);
         return;
     }
+    // A replay that is shown stays on the screen it ended on until the user
+    // has looked at it: until a key.
+    if (shown_)
+        while (!shown_->pause(60000)) {
+        }
     stop(kStatusScriptEnded, "the script ended while the program waits for input");
 }
 

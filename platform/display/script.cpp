@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "input/input.h"
+#include "text/cp437.h"
 
 namespace pc::display {
 namespace {
@@ -248,6 +249,104 @@ std::optional<input::KeyWord> key_by_name(std::string_view name) {
     if (n.size() == 6 && n.compare(0, 5, "CTRL-") == 0 && n[5] >= 'A' && n[5] <= 'Z')
         return input::ctrl_key(n[5]);
     return std::nullopt;
+}
+
+namespace {
+
+std::string hex2(unsigned v) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
+}
+
+// The length of the valid UTF-8 character at the start of s (structure and
+// shortest form; no surrogates), 0 when it is not one.
+std::size_t utf8_length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned c = b(0);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    if (n == 2 && c < 0xC2) return 0;
+    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || c > 0xF4 || (c == 0xF4 && b(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string key_line(input::KeyWord k) {
+    const uint8_t ch = input::key_char(k);
+    const uint8_t sc = input::key_scan(k);
+    if (ch == 0) {
+        static const std::array<std::pair<uint8_t, const char*>, 10> grey = {{
+            {scan::up, "UP"}, {scan::down, "DOWN"}, {scan::left, "LEFT"}, {scan::right, "RIGHT"},
+            {scan::home, "HOME"}, {scan::end, "END"}, {scan::pgup, "PGUP"}, {scan::pgdn, "PGDN"},
+            {scan::ins, "INS"}, {scan::del, "DEL"},
+        }};
+        for (const auto& [code, name] : grey)
+            if (sc == code) return std::string("key ") + name;
+        if (sc >= scan::f1 && sc < scan::f1 + 10) return "key F" + std::to_string(sc - scan::f1 + 1);
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            if (input::alt_key(letter) == k) return std::string("key ALT-") + letter;
+        return "key EXT " + hex2(sc);
+    }
+    switch (ch) {
+    case 8: return "key BKSP";
+    case 9: return "key TAB";
+    case 13: return "key ENTER";
+    case 27: return "key ESC";
+    case ' ': return "key SPACE";
+    default: break;
+    }
+    if (ch <= 26) return std::string("key CTRL-") + static_cast<char>('A' + ch - 1);
+    // A printable character as itself, when the text reads back as it.
+    std::string text;
+    pc::text::append_utf8(text, pc::text::cp437_to_unicode(ch));
+    const auto back = input::cp437_from_utf8(text);
+    if (back && back->size() == 1 && (*back)[0] == ch) return "type " + text;
+    return "key CODE " + hex2(ch);
+}
+
+std::string expect_line(int row, int col, std::string_view text) {
+    return "expect " + std::to_string(row) + " " + std::to_string(col) + " " + std::string(text);
+}
+
+std::string press_line(int x, int y, uint8_t buttons) {
+    if (buttons == 0) return "release";
+    return "press " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons & 7);
+}
+
+std::string comment_line(std::string_view text) {
+    std::string out = "# ";
+    while (!text.empty()) {
+        const std::size_t n = utf8_length(text);
+        const auto c = static_cast<unsigned char>(text[0]);
+        if (n == 0 || c < 0x20 || c == 0x7F) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\t') out += "\\t";
+            else out += "\\x" + hex2(c).substr(2);
+            text.remove_prefix(1);
+            continue;
+        }
+        // C1 controls (U+0080 to U+009F) would be control codes to a terminal
+        // showing the file.
+        if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
+            out += "\\xC2\\x" + hex2(static_cast<unsigned char>(text[1])).substr(2);
+            text.remove_prefix(2);
+            continue;
+        }
+        // A backslash is doubled only where it would read as the start of
+        // an escape (before n, t, x, a backslash, or a byte written escaped),
+        // so DOS paths (C:\WORK) stay as they are.
+        const auto after = text.size() > 1 ? static_cast<unsigned char>(text[1]) : 'A';
+        const bool escape_like = after == 'n' || after == 't' || after == 'x' || after == '\\' ||
+                                 after < 0x20 || after >= 0x7F;
+        if (c == '\\' && escape_like) out += "\\\\";
+        else out.append(text.substr(0, n));
+        text.remove_prefix(n);
+    }
+    return out;
 }
 
 ParsedScript parse_script(std::string_view text, const std::string& base_dir) {

@@ -53,4 +53,23 @@ ParsedScript parse_script(std::string_view text, const std::string& base_dir);
 // does not matter); nothing for an unknown name.
 std::optional<input::KeyWord> key_by_name(std::string_view name);
 
+// ---- Writing scripts (the session recorder) ----------------------------------
+// Each gives one line of the language, without its newline, that parse_script
+// reads back as exactly that input or check.
+
+// The line that types keystroke k: `type` with its character for a printable
+// one, else `key` with its name or its code (CODE 0xNN, EXT 0xNN). A replay
+// hands over the same character, and for an extended key the same scan code.
+std::string key_line(input::KeyWord k);
+// `expect ROW COL TEXT` for text read back from the screen (UTF-8 without
+// control characters, as the screen text reads).
+std::string expect_line(int row, int col, std::string_view text);
+// `press X Y BUTTONS` and `release`.
+std::string press_line(int x, int y, uint8_t buttons);
+// A comment line holding `text`, with control characters and bytes that
+// are not UTF-8 written as \n, \t and \xNN, so that no name can end the
+// comment or start another line; a backslash that would read as one of
+// the start of one (before n, t, x, a backslash or an escaped byte) is doubled.
+std::string comment_line(std::string_view text);
+
 }  // namespace pc::display

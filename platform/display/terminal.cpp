@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "display/terminal.h"
+#include "display/title.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -259,8 +260,39 @@ void shrink_back() {
         write_all(grown.back);
 }
 
+// The terminal's title (OSC 2), where the terminal type offers one: the
+// title the terminal had is pushed on its title stack (XTWINOPS 22) before
+// the first one is set, and popped back (23) at every way out.
+bool titles_offered = false;
+bool title_pushed = false;
+std::string title_shown;  // the one set last, set again after Ctrl+Z
+
+void title_back() {
+    if (!title_pushed) return;
+    write_all("\033[23;0t");
+    title_pushed = false;
+}
+
+void show_title(const std::string& text) {
+    if (!titles_offered || text.empty()) return;
+    if (!title_pushed) {
+        write_all("\033[22;0t");
+        title_pushed = true;
+    }
+    write_all(("\033]2;" + text + "\007").c_str());
+}
+
+// xterm and its kin (the XT flag), terminals with a status line (tsl), and
+// screen and tmux, which take OSC 2 under any of their names.
+bool offers_titles(const char* term) {
+    const char* tsl = tigetstr("tsl");
+    return tigetflag("XT") > 0 || (tsl && tsl != reinterpret_cast<char*>(-1)) ||
+           std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0;
+}
+
 void restore_terminal_now() {
     if (curses_on) {
+        title_back();
         own_modes(false);
         endwin();
         curses_on = false;
@@ -368,6 +400,7 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
         else if (COLORS >= 8) t->depth_ = Depth::basic8;
     }
     t->declare_keys();
+    titles_offered = offers_titles(term);
     if (input::mouse().present) {
         const char* kmous = tigetstr("kmous");
         if (kmous && kmous != reinterpret_cast<char*>(-1)) {
@@ -739,6 +772,7 @@ void Terminal::resize() {
 }
 
 void Terminal::suspend() {
+    title_back();
     own_modes(false);
     endwin();
     ::signal(SIGTSTP, SIG_DFL);
@@ -750,6 +784,7 @@ void Terminal::suspend() {
     sigaction(SIGTSTP, &sa, nullptr);
     doupdate();
     own_modes(true);
+    show_title(title_shown);
     resize();
 }
 
@@ -765,10 +800,10 @@ void Terminal::handle_signals() {
     }
 }
 
-// Blocks until the terminal has input or a signal came.
-void Terminal::block() {
+// Blocks until the terminal has input or a signal came (or timeout_ms passed).
+void Terminal::block(int timeout_ms) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) return;  // EINTR: a signal, handled by the caller
+    if (::poll(fds, 2, timeout_ms) <= 0) return;  // EINTR: a signal, handled by the caller
     if (fds[1].revents & POLLIN) {
         char buf[64];
         while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
@@ -790,6 +825,26 @@ void Terminal::wait() {
     handle_signals();
     read_input();
     draw();
+}
+
+// ---- title and replay pauses ----------------------------------------------
+
+void Terminal::set_title(const std::string& title) {
+    title_shown = printable_title(title, !utf8_);
+    show_title(title_shown);
+}
+
+bool Terminal::pause(int ms) {
+    const uint64_t before = input::host_actions();
+    handle_signals();
+    read_input();
+    draw();
+    if (input::host_actions() != before || ms <= 0) return input::host_actions() != before;
+    block(ms);
+    handle_signals();
+    read_input();
+    draw();
+    return input::host_actions() != before;
 }
 
 }  // namespace pc::display

@@ -47,6 +47,8 @@ public:
     void screen_changed() override;
     void pointer_changed() override;
     void catch_up() override;
+    void set_title(const std::string& title) override;
+    bool pause(int ms) override;
 
 private:
     enum class Depth { mono, basic8, basic16, palette256, direct };
@@ -60,7 +62,7 @@ private:
     void ask_to_grow(int need_cols, int need_rows);
     bool read_input();
     bool take_mouse(const input::TerminalEvent& e);
-    void block();
+    void block(int timeout_ms = -1);
     void handle_signals();
     void resize();
     void suspend();

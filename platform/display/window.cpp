@@ -49,6 +49,7 @@ namespace {
     X(SDL_SetHint) \
     X(SDL_SetWindowFullscreen) \
     X(SDL_SetWindowMinimumSize) \
+    X(SDL_SetWindowTitle) \
     X(SDL_ShowCursor) \
     X(SDL_StartTextInput) \
     X(SDL_UnionRect) \
@@ -94,6 +95,7 @@ PC_LIBRARY_TABLE(SdlFunctions, sdl, "SDL", "libSDL2-2.0.so.0", DIRASSIST_SDL_FUN
 #define SDL_SetHint ::pc::display::sdl().SDL_SetHint
 #define SDL_SetWindowFullscreen ::pc::display::sdl().SDL_SetWindowFullscreen
 #define SDL_SetWindowMinimumSize ::pc::display::sdl().SDL_SetWindowMinimumSize
+#define SDL_SetWindowTitle ::pc::display::sdl().SDL_SetWindowTitle
 #define SDL_ShowCursor ::pc::display::sdl().SDL_ShowCursor
 #define SDL_StartTextInput ::pc::display::sdl().SDL_StartTextInput
 #define SDL_UnionRect ::pc::display::sdl().SDL_UnionRect
@@ -638,6 +640,29 @@ void Window::present() {
     if (all) {
         ++full_presents_;
         if (pointer_shape_ == PointerShape::program) update_pointer_shape();
+    }
+}
+
+// ---- title and replay pauses ----------------------------------------------
+
+void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+// Waits for events as wait() does, but only until `ms` have passed; what the
+// user typed or pressed meanwhile is told by the input's count of actions.
+bool Window::pause(int ms) {
+    const uint64_t before = input::host_actions();
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        pump();
+        check_cursor();
+        if (dirty_) present();
+        if (input::host_actions() != before) return true;
+        const uint32_t spent = SDL_GetTicks() - start;
+        if (ms <= 0 || spent >= static_cast<uint32_t>(ms)) return false;
+        const uint32_t until_blink = kBlinkMs - SDL_GetTicks() % kBlinkMs;
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min(until_blink, static_cast<uint32_t>(ms) - spent))))
+            handle(e);
     }
 }
 

@@ -74,6 +74,8 @@ public:
     void pointer_changed() override;
     void pointer_set() override;
     void catch_up() override;
+    void set_title(const std::string& title) override;
+    bool pause(int ms) override;
 
     // Sends what changed in the picture to the window now.
     void present();

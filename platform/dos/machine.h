@@ -68,6 +68,9 @@ public:
     Err rename(const std::string& from, const std::string& to);
     Result<uint8_t> get_attr(const std::string& path);
     Result<DiskFree> disk_free(int d);
+    // The host path of the directory a DOS path names ("C:\PROJEC~1" to
+    // "/home/user/Projects archive"), found as chdir finds it (hostpath.cpp).
+    Result<std::string> host_dir(const std::string& path);
 
     // Handles.
     Result<uint16_t> open(const std::string& path, uint8_t access);  // 0 read, 1 write, 2 both

@@ -36,7 +36,10 @@ struct Devices {
     uint64_t events = 0;     // input events handed over so far
     uint64_t seen = 0;       // events counted at the last button reading
     bool release_due = false;  // the last reading reported a press already let go
+    uint64_t actions = 0;    // keystrokes and button presses handed over
 };
+
+ReadObserver* read_observer = nullptr;
 
 Devices& dev() {
     static Devices d;
@@ -47,12 +50,14 @@ Devices& dev() {
 
 bool host_key(KeyWord k) {
     ++dev().events;
+    ++dev().actions;
     return dev().keys.push(k);
 }
 
 void host_type(KeyWord k) {
     auto& d = dev();
     ++d.events;
+    ++d.actions;
     if (d.typed.empty() && d.keys.push(k)) return;
     if (d.typed.size() < kTypedLimit) d.typed.push_back(k);
 }
@@ -78,6 +83,7 @@ void host_buttons_down(uint8_t mask) {
     m.held |= mask;
     m.latched |= mask;
     ++dev().events;
+    ++dev().actions;
 }
 
 void host_buttons_up(uint8_t mask) {
@@ -88,6 +94,7 @@ void host_buttons_up(uint8_t mask) {
 void host_click(uint8_t mask) {
     dev().mouse.latched |= mask;
     ++dev().events;
+    ++dev().actions;
 }
 
 const MouseState& mouse() { return dev().mouse; }
@@ -113,6 +120,10 @@ void pointer_set() {
 
 void set_observer(const Observer& o) { observer = o; }
 
+void observe_reads(ReadObserver* o) { read_observer = o; }
+
+uint64_t host_actions() { return dev().actions; }
+
 }  // namespace pc::input
 
 namespace pc::hooks {
@@ -129,6 +140,7 @@ void reset_input() { input::reset(); }
 namespace pc {
 
 using input::dev;
+using input::read_observer;
 using input::top_up;
 using input::kMouseHeight;
 using input::kMouseWidth;
@@ -156,6 +168,7 @@ int getch() {
     }
     const input::KeyWord k = d.keys.pop();
     top_up(d);
+    if (read_observer) read_observer->key_read(k);
     if (input::key_char(k) == 0) {
         d.pending_scan = input::key_scan(k);
         return 0;
@@ -199,6 +212,7 @@ void hooks::int33(const REGS& in, REGS& out, SREGS&) {
         d.release_due = (m.latched & ~m.held) != 0;
         m.latched = 0;
         d.seen = d.events;
+        if (read_observer) read_observer->buttons_read(static_cast<uint8_t>(out.x.bx), m.x, m.y);
         break;
     }
     case 4:  // set position; the display moves the host pointer along

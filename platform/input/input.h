@@ -71,6 +71,26 @@ const MouseState& mouse();
 // Installs or removes the mouse driver (set from the settings at boot).
 void set_mouse_present(bool present);
 
+// ---- What the program reads ---------------------------------------------------
+
+// Told of each input as the program takes it, before it acts on it: a
+// keystroke taken from the type-ahead buffer (an extended key once, not as
+// its two reads), and each button reading with what it reported. Keys left
+// in the buffer and pointer motion no reading saw are never told.
+class ReadObserver {
+public:
+    virtual ~ReadObserver() = default;
+    virtual void key_read(KeyWord k) = 0;
+    virtual void buttons_read(uint8_t buttons, int x, int y) = 0;
+};
+// Installs o (not owned); nullptr for none.
+void observe_reads(ReadObserver* o);
+
+// Keystrokes and button presses handed over from the host so far (pointer
+// motion and releases not counted): a display tells by it whether the user
+// did something while it waited.
+uint64_t host_actions();
+
 // Back to the state after power-on: empty buffer, driver present and reset,
 // nothing held. For boot and tests.
 void reset();

@@ -27,6 +27,12 @@ struct Settings {
     // report (DIRASSIST_EXIT_REPORT), the display chosen (DIRASSIST_DISPLAY)
     // and the window's scale (DIRASSIST_SCALE); "" = not set.
     std::string script, exit_report, display, scale;
+    // The session recording (DIRASSIST_RECORD=FILE), the title the window
+    // and the terminal show ("off": left alone, DIRASSIST_TITLE), and the
+    // pause before each input of a replay shown on a display, in
+    // milliseconds (DIRASSIST_REPLAY_PAUSE, 0 to 60000; default 500).
+    std::string record, title;
+    int replay_pause_ms = 500;
 };
 
 // The settings of the environment as it is now.
