@@ -22,7 +22,7 @@
 #include "display/record.h"
 #include "display/script.h"
 #include "display/title.h"
-#include "display/xserver.h"
+#include "support/xserver.h"
 #include "input/keys.h"
 #include "support/run.h"
 #include "support/tree.h"
