@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -175,8 +176,15 @@ int dup_fd(int fd) {
     return r < 0 ? neg_errno() : r;
 }
 
-int read_dir(int dirfd, std::vector<DirEntry>& out) {
-    out.clear();
+uint64_t DirNames::ino(uint32_t i) const {
+    auto it = std::lower_bound(inos.begin(), inos.end(), std::pair<uint32_t, uint64_t>{i, 0});
+    return it != inos.end() && it->first == i ? it->second : 0;
+}
+
+int read_dir(int dirfd, DirNames& out) {
+    out.block.clear();
+    out.entries.clear();
+    out.inos.clear();
     // From the start, whatever an earlier read left (a duplicate shares the
     // position); the entries straight from the kernel.
     if (::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
@@ -195,13 +203,20 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
             return neg_errno();
         }
         if (n == 0) return 0;
-        // The vector grows by doubling (push_back), so a directory of any size
-        // is read in time proportional to its entries.
+        // The block and the records grow by doubling, so a directory of any
+        // size is read in time proportional to its entries.
         for (long at = 0; at < n;) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            out.push_back(DirEntry{e->d_name, e->d_type, static_cast<uint64_t>(e->d_ino)});
+            const std::size_t len = std::strlen(e->d_name);
+            if ((len == 1 && e->d_name[0] == '.') || (len == 2 && e->d_name[0] == '.' && e->d_name[1] == '.'))
+                continue;
+            if (len > 255 || out.block.size() + len > 0xFFFFFFFFu) continue;
+            if (e->d_type != DT_REG)
+                out.inos.emplace_back(static_cast<uint32_t>(out.entries.size()), static_cast<uint64_t>(e->d_ino));
+            out.entries.push_back(DirNames::Entry{static_cast<uint32_t>(out.block.size()),
+                                                  static_cast<uint8_t>(len), e->d_type});
+            out.block.append(e->d_name, len);
         }
     }
 }
@@ -537,6 +552,22 @@ void watch_close_at_exit(int watchfd) {
     }
     // The child is left to whoever adopts it: the program ends next.
     ::close(watchfd);
+}
+
+int mounts_open() {
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int poll_changes(int watchfd, int mountsfd) {
+    struct pollfd p[2] = {{watchfd, POLLIN, 0}, {mountsfd, POLLPRI, 0}};
+    int n = 0;
+    for (;;) {
+        n = ::poll(p, 2, 0);
+        if (n >= 0 || errno != EINTR) break;
+    }
+    if (n <= 0) return 0;
+    return ((p[0].revents & POLLIN) ? 1 : 0) | ((p[1].revents & (POLLPRI | POLLERR)) ? 2 : 0);
 }
 
 int watch_remove(int watchfd, int wd) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,16 +102,26 @@ int dup_fd(int fd);
 // For tests: refuse openat2 and use the O_NOFOLLOW walk instead.
 void force_walk(bool on);
 
-struct DirEntry {
-    std::string name;
-    unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
-    uint64_t ino = 0;        // d_ino (for a mount point, the directory underneath)
-    bool operator==(const DirEntry&) const = default;
+// The names of a directory as read: one block of bytes, the names one
+// after another, and a small record per entry (no string of its own).
+struct DirNames {
+    struct Entry {
+        uint32_t at = 0;         // where its name starts in `block`
+        uint8_t len = 0;         // its length (NAME_MAX is 255)
+        unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
+    };
+    std::string block;
+    std::vector<Entry> entries;
+    // d_ino of the entries that are not regular files (for a mount point,
+    // the directory underneath), by their position in `entries`.
+    std::vector<std::pair<uint32_t, uint64_t>> inos;
+    std::string_view name(const Entry& e) const { return {block.data() + e.at, e.len}; }
+    uint64_t ino(uint32_t i) const;
 };
 // Reads the names of a directory (without "." and "..") in the order the
 // file system gives them, from its start: the position of `dirfd` (and of
 // any duplicate of it) is set back first. `dirfd` is not consumed.
-int read_dir(int dirfd, std::vector<DirEntry>& out);
+int read_dir(int dirfd, DirNames& out);
 
 // lstat of one name in a directory (a symlink is reported as itself); with
 // `follow`, stat of what it leads to.
@@ -172,6 +183,14 @@ struct WatchEvent {
     std::string name;   // the entry, "" for events of the directory itself
 };
 int watch_remove(int watchfd, int wd);
+// The mount table of the process's namespace, opened to be told when it
+// changes (a file system mounted or taken off anywhere): -errno without
+// /proc.
+int mounts_open();
+// Without waiting: bit 1 when events wait on `watchfd`, bit 2 when the
+// mount table changed since the last call (each change is told once).
+// Either descriptor may be -1.
+int poll_changes(int watchfd, int mountsfd);
 // Closes an inotify instance at the end of the run. The kernel tears one
 // down only after a grace period of its own, which the process dropping the
 // last reference waits out (some 15 ms here, idle or not, at times far less;
