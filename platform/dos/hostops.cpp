@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -542,15 +543,32 @@ int watch_add(int watchfd, int dirfd) {
 
 void watch_close_at_exit(int watchfd) {
     if (watchfd < 0) return;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only system calls here: the parent may have had threads.
-        if (watchfd > 0) ::close_range(0, static_cast<unsigned>(watchfd) - 1, 0);
-        ::close_range(static_cast<unsigned>(watchfd) + 1, ~0U, 0);
-        ::close(watchfd);
-        ::_exit(0);
+    // The instance goes in flight on a local socket, together with the
+    // receiving end of that socket itself, and every descriptor of ours is
+    // closed: nothing outside the kernel can reach the pair any more, and
+    // the kernel's collector of such garbage (a worker of its own) drops
+    // the last reference and waits out the teardown. Where the message
+    // cannot be sent the instance is closed here, and the exit waits.
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, sv) == 0) {
+        const int fds[2] = {watchfd, sv[1]};
+        char byte = 0;
+        struct iovec io = {&byte, 1};
+        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+        struct msghdr m {};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        struct cmsghdr* h = CMSG_FIRSTHDR(&m);
+        h->cmsg_level = SOL_SOCKET;
+        h->cmsg_type = SCM_RIGHTS;
+        h->cmsg_len = CMSG_LEN(sizeof fds);
+        std::memcpy(CMSG_DATA(h), fds, sizeof fds);
+        ::sendmsg(sv[0], &m, MSG_NOSIGNAL);
+        ::close(sv[1]);
+        ::close(sv[0]);
     }
-    // The child is left to whoever adopts it: the program ends next.
     ::close(watchfd);
 }
 

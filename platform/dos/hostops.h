@@ -192,11 +192,11 @@ int mounts_open();
 // Either descriptor may be -1.
 int poll_changes(int watchfd, int mountsfd);
 // Closes an inotify instance at the end of the run. The kernel tears one
-// down only after a grace period of its own, which the process dropping the
-// last reference waits out (some 15 ms here, idle or not, at times far less;
-// removing the watches first does not avoid it); a short-lived child that
-// holds nothing else takes that last reference, so the program's exit does
-// not wait. Without a child the instance is closed here.
+// that holds watches down only after a grace period of its own, which the
+// task dropping the last reference waits out (0.2 ms or some 15 ms here,
+// idle or not; removing the watches first does not avoid it): the last
+// reference is left to the kernel's own worker (see hostops.cpp), so the
+// program's exit does not wait, and no process outlives it.
 void watch_close_at_exit(int watchfd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);
