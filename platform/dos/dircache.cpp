@@ -428,9 +428,6 @@ bool DirTree::add_watch(Node& n, int dirfd) {
             return false;
         }
     }
-    // A watch the kernel dropped (its directory went, and another may have
-    // its inode now) is known before a new one is added.
-    pump();
     const int wd = host::watch_add(watch_fd_.get(), dirfd);
     if (wd < 0) return false;
     if (auto it = by_watch_.find(wd); it != by_watch_.end() && it->second != &n) {

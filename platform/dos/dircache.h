@@ -176,9 +176,13 @@ public:
     // The run ends: nothing is watched after this.
     void end_of_run();
 
+    // Watched, and clean since its listing was read: what the listing says
+    // holds. (Not that the directory is still there: while it is held open
+    // its own removal reaches no watch, only that of the directory above.)
+    bool trusted(const Node& n) const { return n.wd >= 0 && n.clean && !n.remote; }
+
 private:
     Node& node_of(const struct ::stat& st);
-    bool trusted(const Node& n) const { return n.wd >= 0 && n.clean && !n.remote; }
     void set_stale(Node& n) {
         n.clean = false;
         n.children.clear();

@@ -535,8 +535,12 @@ Err Machine::find_next(uint8_t* dta) {
         s.next = s.next == -1 ? s.first : s.next + 1;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
-        if (s.dot_st) st = *std::exchange(s.dot_st, std::nullopt);
-        else if (host::stat_fd(dirfd, st) < 0) continue;
+        // "." and ".." both report the directory's own time, read once.
+        if (!s.dot_st) {
+            if (host::stat_fd(dirfd, st) < 0) continue;
+            s.dot_st = st;
+        }
+        st = *s.dot_st;
         EntryInfo e;
         e.name = dot;
         e.attr = kDirectory;

@@ -100,11 +100,15 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         typed_of.pop_back();
     }
 
+    // The drive's directory is still there: a stat of it tells (a watch
+    // does not, while the directory is held open).
     struct ::stat root_st;
     w.root = root_fd(w.drive, &root_st);
     if (w.root < 0) return fail<Where>(Err::NotReady);
     w.root_dev = static_cast<uint64_t>(root_st.st_dev);
+    w.dir_st = root_st;
     tree_.refresh();
+    DirTree::Node* root = &tree_.root(roots_[w.drive], root_st);
     const bool dirs_only = want != Want::everything;
     const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
     // Whether the listing of the directory at depth `i` may hold its
@@ -122,9 +126,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     // From the drive root down to the directory holding the leaf, one step
     // of the tree per component (DirTree::step), each found by the listing
     // of the directory before it.
-    w.node = &tree_.root(roots_[w.drive], root_st);
+    w.node = root;
     w.dir = roots_[w.drive];
-    w.dir_st = root_st;
     auto l = tree_.listing(*w.node, w.root, w.root, w.rel, dirs_at(0));
     if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
     for (std::size_t i = 0; i < comps.size(); ++i) {
