@@ -7,6 +7,8 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <set>
 
 #include "dos/trash.h"
@@ -202,10 +204,10 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
             for (uint32_t i : kept)
                 if (same_but_case(raw.name(e), raw.name(raw.entries[i]))) return nullptr;
         }
-    if (!node.host_to_alias.empty() || !node.alias_to_host.empty())
+    if (!node.aliases.empty())
         for (uint32_t i : kept) {
-            const std::string name(raw.name(raw.entries[i]));
-            if (node.host_to_alias.count(name) || node.alias_to_host.count(upper(name))) return nullptr;
+            const std::string_view name = raw.name(raw.entries[i]);
+            if (node.aliases.of_host(name) != Aliases::kNone || node.aliases.issued(upper(name))) return nullptr;
         }
 
     auto l = std::make_shared<Listing>();
@@ -285,32 +287,30 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
     };
 
     // Decided while every form is still in place; written afterwards.
-    std::vector<std::pair<std::size_t, std::string>> given;
+    std::vector<std::pair<uint32_t, uint32_t>> given;  // (name, record of its generated name)
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string host(l->host(l->names[i]));
-        if (auto a = ds.host_to_alias.find(host); a != ds.host_to_alias.end()) {
-            given.emplace_back(i, a->second);  // once given, a generated name stays
+        const std::string_view host = l->host(l->names[i]);
+        if (const uint32_t a = ds.aliases.of_host(host); a != Aliases::kNone) {
+            given.emplace_back(static_cast<uint32_t>(i), a);  // once given, a generated name stays
             continue;
         }
-        if (has_form[i] && !twin[i] && !ds.alias_to_host.count(std::string(l->dos(l->names[i])))) continue;
+        if (has_form[i] && !twin[i] && !ds.aliases.issued(l->dos(l->names[i]))) continue;
         AliasStem stem = alias_stem(host);
         std::string key = stem.base + "." + stem.ext;
         unsigned& k = ds.next_n[key];
         if (k == 0) k = 1;
         for (;; ++k) {
             std::string cand = alias_name(stem, k);
-            if (!ds.alias_to_host.count(cand) && !is_form(cand)) {
-                ds.alias_to_host[cand] = host;
-                ds.host_to_alias[host] = cand;
-                given.emplace_back(i, std::move(cand));
+            if (!ds.aliases.issued(cand) && !is_form(cand)) {
+                given.emplace_back(static_cast<uint32_t>(i), ds.aliases.add(host, cand));
                 ++k;
                 break;
             }
         }
     }
-    for (auto& [i, dos] : given) {
-        set_dos(*l, l->names[i], dos);
-        form_key[i] = dos_key(dos);
+    for (auto [i, a] : given) {
+        set_dos(*l, l->names[i], ds.aliases.alias(a));
+        form_key[i] = dos_key(ds.aliases.alias(a));
     }
     l->dos_order.resize(count);
     for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
@@ -368,6 +368,62 @@ const Listing::Name* Listing::find_host(std::string_view h) const {
     auto it = std::lower_bound(names.begin(), names.end(), h,
                                [&](const Name& n, std::string_view x) { return host(n) < x; });
     return it != names.end() && host(*it) == h ? &*it : nullptr;
+}
+
+// ---- generated names ------------------------------------------------------------
+
+uint32_t Aliases::find(const std::vector<uint32_t>& table, std::string_view key, bool by_host) const {
+    if (table.empty()) return kNone;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(key) & mask; table[at]; at = (at + 1) & mask) {
+        const Rec& r = recs_[table[at] - 1];
+        if (!r.gone && (by_host ? host(r) : std::string_view(r.alias, r.alias_len)) == key) return table[at] - 1;
+    }
+    return kNone;
+}
+
+void Aliases::put(std::vector<uint32_t>& table, uint32_t rec, std::string_view key) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(key) & mask;
+    while (table[at]) at = (at + 1) & mask;
+    table[at] = rec + 1;
+}
+
+uint32_t Aliases::of_host(std::string_view h) const { return find(by_host_, h, true); }
+
+bool Aliases::issued(std::string_view a) const { return find(by_alias_, a, false) != kNone; }
+
+uint32_t Aliases::add(std::string_view h, std::string_view a) {
+    if ((recs_.size() + 1) * 2 > by_host_.size()) {
+        // Twice the room; the records let go are left out.
+        const std::size_t size = std::max<std::size_t>(16, by_host_.size() * 2);
+        by_host_.assign(size, 0);
+        by_alias_.assign(size, 0);
+        for (uint32_t i = 0; i < recs_.size(); ++i)
+            if (!recs_[i].gone) {
+                put(by_host_, i, host(recs_[i]));
+                put(by_alias_, i, alias(i));
+            }
+    }
+    Rec r;
+    r.host_at = static_cast<uint32_t>(hosts_.size());
+    r.host_len = static_cast<uint8_t>(h.size());
+    r.alias_len = static_cast<uint8_t>(std::min<std::size_t>(a.size(), sizeof r.alias));
+    std::memcpy(r.alias, a.data(), r.alias_len);
+    hosts_.append(h);
+    const auto i = static_cast<uint32_t>(recs_.size());
+    recs_.push_back(r);
+    put(by_host_, i, h);
+    put(by_alias_, i, alias(i));
+    ++live_;
+    return i;
+}
+
+void Aliases::release(std::string_view a) {
+    const uint32_t i = find(by_alias_, a, false);
+    if (i == kNone) return;
+    recs_[i].gone = true;
+    --live_;
 }
 
 // ---- the tree -----------------------------------------------------------------
@@ -636,12 +692,7 @@ void DirTree::added(Node& n, const std::string& host, bool moved) {
     set_stale(n);
 }
 
-void DirTree::claim_name(Node& n, const std::string& dos) {
-    auto a = n.alias_to_host.find(dos);
-    if (a == n.alias_to_host.end()) return;
-    n.host_to_alias.erase(a->second);
-    n.alias_to_host.erase(a);
-}
+void DirTree::claim_name(Node& n, const std::string& dos) { n.aliases.release(dos); }
 
 std::shared_ptr<const Listing> DirTree::listing(Node& n, int rootfd, int dirfd, const std::string& rel,
                                                 bool dirs_only) {

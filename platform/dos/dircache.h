@@ -73,6 +73,39 @@ struct Listing {
     const Name* find_host(std::string_view host) const;
 };
 
+// The generated names issued in one directory, each tied to its host name:
+// the host names in one block, a small record per name, and two open hash
+// tables of record positions (by host name, by generated name). A name let
+// go stays as a record no table reaches.
+class Aliases {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    bool empty() const { return live_ == 0; }
+    // The record of a host name's generated name, or kNone.
+    uint32_t of_host(std::string_view host) const;
+    // Whether a generated name is held by a host name.
+    bool issued(std::string_view alias) const;
+    std::string_view alias(uint32_t rec) const { return {recs_[rec].alias, recs_[rec].alias_len}; }
+    uint32_t add(std::string_view host, std::string_view alias);
+    // The generated name stops being held for its host name.
+    void release(std::string_view alias);
+
+private:
+    struct Rec {
+        uint32_t host_at = 0;
+        uint8_t host_len = 0, alias_len = 0;
+        bool gone = false;
+        char alias[12] = {};
+    };
+    std::string_view host(const Rec& r) const { return {hosts_.data() + r.host_at, r.host_len}; }
+    uint32_t find(const std::vector<uint32_t>& table, std::string_view key, bool by_host) const;
+    void put(std::vector<uint32_t>& table, uint32_t rec, std::string_view key);
+    std::string hosts_;
+    std::vector<Rec> recs_;
+    std::vector<uint32_t> by_host_, by_alias_;  // record + 1, 0 for an empty slot; a power of two long
+    std::size_t live_ = 0;
+};
+
 class DirTree {
 public:
     struct Node {
@@ -81,7 +114,7 @@ public:
         // The entries read with a listing of the directories alone, to make
         // the complete listing from while that listing holds.
         host::DirNames entries;
-        std::unordered_map<std::string, std::string> host_to_alias, alias_to_host;
+        Aliases aliases;
         std::unordered_map<std::string, unsigned> next_n;  // per alias stem
         int wd = -1;           // its watch, -1 for none
         bool cache_watch = false;  // the listing's trust holds the watch
