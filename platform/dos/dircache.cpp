@@ -288,6 +288,17 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
 
     // Decided while every form is still in place; written afterwards.
     std::vector<std::pair<uint32_t, uint32_t>> given;  // (name, record of its generated name)
+    {
+        // Room made at once for the names that will need a generated name.
+        std::size_t more = 0, bytes = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!has_form[i] || twin[i]) {
+                ++more;
+                bytes += l->names[i].host_len;
+            }
+        ds.aliases.reserve(more, bytes);
+        given.reserve(more);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = l->host(l->names[i]);
         if (const uint32_t a = ds.aliases.of_host(host); a != Aliases::kNone) {
@@ -308,6 +319,7 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
             }
         }
     }
+    l->dos_names.reserve(l->dos_names.size() + given.size() * 12);
     for (auto [i, a] : given) {
         set_dos(*l, l->names[i], ds.aliases.alias(a));
         form_key[i] = dos_key(ds.aliases.alias(a));
@@ -389,22 +401,32 @@ void Aliases::put(std::vector<uint32_t>& table, uint32_t rec, std::string_view k
     table[at] = rec + 1;
 }
 
+// Tables of `size` slots (a power of two); the records let go are left out.
+void Aliases::rehash(std::size_t size) {
+    std::vector<uint32_t>(size, 0).swap(by_host_);
+    std::vector<uint32_t>(size, 0).swap(by_alias_);
+    for (uint32_t i = 0; i < recs_.size(); ++i)
+        if (!recs_[i].gone) {
+            put(by_host_, i, host(recs_[i]));
+            put(by_alias_, i, alias(i));
+        }
+}
+
+void Aliases::reserve(std::size_t more, std::size_t bytes) {
+    if (more == 0) return;
+    recs_.reserve(recs_.size() + more);
+    hosts_.reserve(hosts_.size() + bytes);
+    std::size_t size = std::max<std::size_t>(16, by_host_.size());
+    while ((recs_.size() + more) * 2 > size) size *= 2;
+    if (size != by_host_.size()) rehash(size);
+}
+
 uint32_t Aliases::of_host(std::string_view h) const { return find(by_host_, h, true); }
 
 bool Aliases::issued(std::string_view a) const { return find(by_alias_, a, false) != kNone; }
 
 uint32_t Aliases::add(std::string_view h, std::string_view a) {
-    if ((recs_.size() + 1) * 2 > by_host_.size()) {
-        // Twice the room; the records let go are left out.
-        const std::size_t size = std::max<std::size_t>(16, by_host_.size() * 2);
-        by_host_.assign(size, 0);
-        by_alias_.assign(size, 0);
-        for (uint32_t i = 0; i < recs_.size(); ++i)
-            if (!recs_[i].gone) {
-                put(by_host_, i, host(recs_[i]));
-                put(by_alias_, i, alias(i));
-            }
-    }
+    if ((recs_.size() + 1) * 2 > by_host_.size()) rehash(std::max<std::size_t>(16, by_host_.size() * 2));
     Rec r;
     r.host_at = static_cast<uint32_t>(hosts_.size());
     r.host_len = static_cast<uint8_t>(h.size());

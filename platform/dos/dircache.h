@@ -87,6 +87,8 @@ public:
     bool issued(std::string_view alias) const;
     std::string_view alias(uint32_t rec) const { return {recs_[rec].alias, recs_[rec].alias_len}; }
     uint32_t add(std::string_view host, std::string_view alias);
+    // Room for `more` names of `bytes` bytes of host names in all.
+    void reserve(std::size_t more, std::size_t bytes);
     // The generated name stops being held for its host name.
     void release(std::string_view alias);
 
@@ -99,6 +101,7 @@ private:
     };
     std::string_view host(const Rec& r) const { return {hosts_.data() + r.host_at, r.host_len}; }
     uint32_t find(const std::vector<uint32_t>& table, std::string_view key, bool by_host) const;
+    void rehash(std::size_t size);
     void put(std::vector<uint32_t>& table, uint32_t rec, std::string_view key);
     std::string hosts_;
     std::vector<Rec> recs_;
