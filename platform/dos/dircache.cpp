@@ -99,22 +99,9 @@ bool only_removed(int rootfd, int dirfd, const std::string& rel, const host::Dir
     return true;
 }
 
-// The first eight bytes of a name as one integer that orders as they do.
-uint64_t prefix_key(std::string_view s) {
-    uint64_t k = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        k = (k << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-    return k;
-}
-
 // A DOS name (at most 12 bytes, no NUL) as two integers that order as the
 // names do.
 using DosKey = std::pair<uint64_t, uint32_t>;
-DosKey dos_key(std::string_view s) {
-    uint32_t lo = 0;
-    for (std::size_t i = 8; i < 12; ++i) lo = (lo << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-    return {prefix_key(s), lo};
-}
 
 // The DOS key of an ASCII name in upper case.
 DosKey upper_key(std::string_view s) {
@@ -231,59 +218,53 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
     return l;
 }
 
-// The complete listing of a directory from its entries (consumed).
+// The complete listing of a directory from its entries (consumed). Only
+// the records are sorted, in place, each compared by its names in the
+// block: no key or index is kept beside them, so that a directory of a
+// million entries needs little more than its names.
 std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::string& rel, host::DirNames& raw,
                                           DirTree::Node& ds) {
     auto l = std::make_shared<Listing>();
-    std::vector<std::pair<uint64_t, uint32_t>> order;  // (first eight bytes, position in raw)
-    order.reserve(raw.entries.size());
+    l->names.reserve(raw.entries.size());
     for (uint32_t i = 0; i < raw.entries.size(); ++i)
-        if (shown_at(rootfd, dirfd, rel, raw, i)) order.emplace_back(prefix_key(raw.name(raw.entries[i])), i);
-    // In host name order: by the first eight bytes, the whole names only
-    // where those are equal.
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return raw.name(raw.entries[a.second]) < raw.name(raw.entries[b.second]);
-    });
-    const std::size_t count = order.size();
-    l->names.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& e = raw.entries[order[i].second];
-        l->names[i].host_at = e.at;
-        l->names[i].host_len = e.len;
-        l->names[i].type = e.type;
-    }
-    std::vector<std::pair<uint64_t, uint32_t>>().swap(order);
+        if (shown_at(rootfd, dirfd, rel, raw, i)) {
+            const auto& e = raw.entries[i];
+            Listing::Name n;
+            n.host_at = n.dos_at = e.at;
+            n.host_len = n.dos_len = e.len;
+            n.type = e.type;
+            l->names.push_back(n);
+        }
     std::vector<host::DirNames::Entry>().swap(raw.entries);
     std::vector<std::pair<uint32_t, uint64_t>>().swap(raw.inos);
     l->host_names = std::move(raw.block);  // the names not shown stay in the block, unreferenced
     raw.block.clear();
+    const Listing& cl = *l;
+    // In host name order.
+    std::sort(l->names.begin(), l->names.end(),
+              [&](const Listing::Name& a, const Listing::Name& b) { return cl.host(a) < cl.host(b); });
+    const std::size_t count = l->names.size();
+    auto dos_less = [&](uint32_t a, uint32_t b) { return cl.dos(cl.names[a]) < cl.dos(cl.names[b]); };
 
     // The DOS forms of the host names that are valid 8.3 names in code page
-    // 437; twins (names of one form) get generated names.
-    std::vector<DosKey> form_key(count);
+    // 437, in DOS name order; twins (names of one form) get generated names.
     std::vector<uint32_t> by_form;
-    std::vector<bool> has_form(count, false);
+    std::vector<bool> has_form(count, false), twin(count, false);
     for (std::size_t i = 0; i < count; ++i) {
         auto& n = l->names[i];
         if (auto f = dos_form(l->host(n))) {
             set_dos(*l, n, *f);
-            form_key[i] = dos_key(*f);
             has_form[i] = true;
             by_form.push_back(static_cast<uint32_t>(i));
         }
     }
-    // DOS names are at most 12 bytes: two integers order them as the
-    // strings are ordered.
-    std::sort(by_form.begin(), by_form.end(), [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
-    std::vector<bool> twin(count, false);
+    std::sort(by_form.begin(), by_form.end(), dos_less);
     for (std::size_t i = 1; i < by_form.size(); ++i)
-        if (form_key[by_form[i]] == form_key[by_form[i - 1]]) twin[by_form[i]] = twin[by_form[i - 1]] = true;
-    auto is_form = [&](const std::string& cand) {
-        const DosKey k = dos_key(cand);
-        auto it = std::lower_bound(by_form.begin(), by_form.end(), k,
-                                   [&](uint32_t i, const DosKey& c) { return form_key[i] < c; });
-        return it != by_form.end() && form_key[*it] == k;
+        if (cl.dos(cl.names[by_form[i]]) == cl.dos(cl.names[by_form[i - 1]])) twin[by_form[i]] = twin[by_form[i - 1]] = true;
+    auto is_form = [&](std::string_view cand) {
+        auto it = std::lower_bound(by_form.begin(), by_form.end(), cand,
+                                   [&](uint32_t i, std::string_view c) { return cl.dos(cl.names[i]) < c; });
+        return it != by_form.end() && cl.dos(cl.names[*it]) == cand;
     };
 
     // Decided while every form is still in place; written afterwards.
@@ -319,14 +300,12 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
             }
         }
     }
+    std::vector<uint32_t>().swap(by_form);
     l->dos_names.reserve(l->dos_names.size() + given.size() * 12);
-    for (auto [i, a] : given) {
-        set_dos(*l, l->names[i], ds.aliases.alias(a));
-        form_key[i] = dos_key(ds.aliases.alias(a));
-    }
+    for (auto [i, a] : given) set_dos(*l, l->names[i], ds.aliases.alias(a));
     l->dos_order.resize(count);
     for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
-    std::sort(l->dos_order.begin(), l->dos_order.end(), [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
+    std::sort(l->dos_order.begin(), l->dos_order.end(), dos_less);
     return l;
 }
 
