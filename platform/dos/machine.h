@@ -138,6 +138,10 @@ private:
 
     std::array<std::string, kDrives> host_;
     mutable std::array<std::shared_ptr<const host::Fd>, kDrives> roots_;
+    // Lookups made as one batch: each drive's directory stat'ed, and the
+    // watches read, at the batch's first lookup on it only.
+    bool batch_ = false;
+    std::array<std::optional<struct ::stat>, kDrives> batch_root_;
     bool trash_ = false;
     std::string config_dir_;
     std::string trash_refused_;  // host directory of the last file no trash took

@@ -101,13 +101,21 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     }
 
     // The drive's directory is still there: a stat of it tells (a watch
-    // does not, while the directory is held open).
+    // does not, while the directory is held open). The lookups of one batch
+    // (the directory list's watch) take that stat, and what the watches
+    // saw, once.
     struct ::stat root_st;
-    w.root = root_fd(w.drive, &root_st);
-    if (w.root < 0) return fail<Where>(Err::NotReady);
+    if (batch_ && batch_root_[w.drive]) {
+        root_st = *batch_root_[w.drive];
+        w.root = roots_[w.drive]->get();
+    } else {
+        w.root = root_fd(w.drive, &root_st);
+        if (w.root < 0) return fail<Where>(Err::NotReady);
+        tree_.refresh();
+        if (batch_) batch_root_[w.drive] = root_st;
+    }
     w.root_dev = static_cast<uint64_t>(root_st.st_dev);
     w.dir_st = root_st;
-    tree_.refresh();
     DirTree::Node* root = &tree_.root(roots_[w.drive], root_st);
     const bool dirs_only = want != Want::everything;
     const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);

@@ -32,6 +32,8 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
         watch_->dirs.insert(&n);
         return true;
     };
+    batch_ = true;
+    batch_root_ = {};
     for (const auto& path : dos_paths) {
         auto d = open_dir(path);
         if (!d) continue;  // gone already: its parent's watch has seen that
@@ -42,6 +44,7 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
             watch_->listed.emplace(d->parent, d->name);
         add(*d->dir, d->fd->get());
     }
+    batch_ = false;
     if (old)
         for (DirTree::Node* n : old->dirs) tree_.list_release(*n);
 }
