@@ -97,7 +97,7 @@ public:
     // went, and never waits. Files coming and going do not count.
     void watch_dirs(const std::vector<std::string>& dos_paths);
     bool dirs_changed();
-    // The run ends: the watches are let go without waiting (WatchHub::end_of_run).
+    // The run ends: the watches are let go without waiting (DirTree::end_of_run).
     void end_of_run() { tree_.end_of_run(); }
 
     uint8_t* dta() const { return dta_; }
