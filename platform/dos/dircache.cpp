@@ -443,10 +443,8 @@ DirTree::Node& DirTree::node_of(const struct ::stat& st) {
 
 DirTree::Node& DirTree::root(const std::shared_ptr<const host::Fd>& fd, const struct ::stat& st) {
     Node& n = node_of(st);
-    if (n.fd != fd) {
-        if (n.fd && !n.pinned) --fds_kept_;
-        n.fd = fd;
-    }
+    out_of_lru(n);
+    n.fd = fd;
     n.pinned = true;
     return n;
 }
@@ -457,22 +455,36 @@ bool DirTree::remote_dev(uint64_t dev, int fd) {
     return it->second;
 }
 
+void DirTree::touch(Node& n) {
+    if (n.in_lru) lru_.splice(lru_.begin(), lru_, n.lru_at);
+}
+
+void DirTree::out_of_lru(Node& n) {
+    if (!n.in_lru) return;
+    lru_.erase(n.lru_at);
+    n.in_lru = false;
+}
+
+void DirTree::trim_fds() {
+    while (lru_.size() > kMaxFds) {
+        Node* o = lru_.back();
+        lru_.pop_back();
+        o->in_lru = false;
+        o->fd.reset();
+    }
+}
+
 void DirTree::keep_fd(Node& n, std::shared_ptr<const host::Fd> fd) {
     if (n.pinned) return;
-    if (!n.fd) ++fds_kept_;
     n.fd = std::move(fd);
-    n.used = ++clock_;
-    if (fds_kept_ <= kMaxFds) return;
-    // The descriptor used longest ago goes (not one the directory list's
-    // watch reads from, nor a drive root's).
-    Node* oldest = nullptr;
-    for (auto& [id, o] : nodes_)
-        if (o->fd && !o->pinned && o->list_uses == 0 && o.get() != &n && (!oldest || o->used < oldest->used))
-            oldest = o.get();
-    if (oldest) {
-        oldest->fd.reset();
-        --fds_kept_;
+    if (n.list_uses > 0) return;  // held while the list's watch reads from it
+    if (n.in_lru) {
+        touch(n);
+        return;
     }
+    n.lru_at = lru_.insert(lru_.begin(), &n);
+    n.in_lru = true;
+    trim_fds();
 }
 
 bool DirTree::add_watch(Node& n, int dirfd) {
@@ -520,6 +532,7 @@ bool DirTree::list_watch(Node& n, int dirfd) {
     if (!add_watch(n, dirfd)) return false;
     ++n.list_uses;
     ++list_uses_;
+    out_of_lru(n);
     return true;
 }
 
@@ -527,7 +540,13 @@ void DirTree::list_release(Node& n) {
     if (n.list_uses == 0) return;
     --n.list_uses;
     --list_uses_;
-    if (n.list_uses == 0 && !n.cache_watch) drop_watch(n);
+    if (n.list_uses > 0) return;
+    if (!n.cache_watch) drop_watch(n);
+    if (n.fd && !n.pinned) {
+        n.lru_at = lru_.insert(lru_.begin(), &n);
+        n.in_lru = true;
+        trim_fds();
+    }
 }
 
 void DirTree::end_of_run() {
@@ -614,7 +633,7 @@ DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::stri
     if (known)
         if (auto it = from.children.find(name); it != from.children.end() && it->second->fd) {
             s.node = it->second;
-            s.node->used = ++clock_;
+            touch(*s.node);
             s.fd = s.node->fd;
             return s;
         }
@@ -646,7 +665,7 @@ DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::stri
                 return s;
             }
         } else {
-            c.used = ++clock_;
+            touch(c);
             s.node = &c;
             s.fd = c.fd;
             s.st = ls;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,8 +136,9 @@ public:
         // drive's directory only: one on another file system mounted inside
         // the drive would keep it busy).
         std::shared_ptr<const host::Fd> fd;
-        uint64_t used = 0;  // when the descriptor was last used (for letting the oldest go)
         bool pinned = false;  // a drive root: its descriptor is the machine's
+        bool in_lru = false;  // its descriptor may be let go (DirTree::lru_)
+        std::list<Node*>::iterator lru_at;
     };
 
     DirTree() = default;
@@ -227,6 +229,9 @@ private:
     void drop_watch(Node& n);
     void cache_watch(Node& n, int dirfd);
     void keep_fd(Node& n, std::shared_ptr<const host::Fd> fd);
+    void touch(Node& n);
+    void out_of_lru(Node& n);
+    void trim_fds();
     void pump();
     bool remote_dev(uint64_t dev, int fd);
 
@@ -234,8 +239,10 @@ private:
     std::unordered_map<int, Node*> by_watch_;  // watch number -> node
     host::Fd watch_fd_, mounts_fd_;
     bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
-    std::size_t cache_watches_ = 0, list_uses_ = 0, fds_kept_ = 0;
-    uint64_t clock_ = 0;  // counts descriptor uses
+    std::size_t cache_watches_ = 0, list_uses_ = 0;
+    // The nodes whose descriptor may be let go (neither a drive root nor
+    // watched for the directory list), used last first.
+    std::list<Node*> lru_;
     std::vector<Event> list_queue_;
     std::map<uint64_t, bool> remote_;  // device -> its changes never reach a watch
 };
