@@ -534,10 +534,21 @@ int watch_open() {
 }
 
 int watch_add(int watchfd, int dirfd) {
+    constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                               IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+    // The watch is set on the directory the descriptor holds, named ".":
+    // the working directory is moved there for that one call and back (the
+    // process runs no other thread, and nothing of it names a path relative
+    // to it meanwhile). A lookup of /proc/self/fd/N, the other way, makes a
+    // proc inode at every call, a fifth of a scan's time.
+    static const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (start >= 0 && ::fchdir(dirfd) == 0) {
+        const int wd = ::inotify_add_watch(watchfd, ".", kMask);
+        const int e = errno;
+        if (::fchdir(start) == 0) return wd < 0 ? -e : wd;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(dirfd);
-    int wd = ::inotify_add_watch(watchfd, self.c_str(),
-                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
+    const int wd = ::inotify_add_watch(watchfd, self.c_str(), kMask);
     return wd < 0 ? neg_errno() : wd;
 }
 
