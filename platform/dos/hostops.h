@@ -172,9 +172,11 @@ void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)());
 
 // Directory watches (inotify). watch_open gives a descriptor that never
 // blocks; watch_add watches an open directory (found by a confined lookup:
-// the watch is set through the kernel's name of that descriptor, so no path
-// is looked up again) for entries made, removed or renamed in it and for
-// its own removal or move, and gives the watch number.
+// the watch is set on the directory the descriptor holds, as "." with the
+// working directory moved there for the call, else through the kernel's
+// name of the descriptor, so no path is looked up again) for entries made,
+// removed or renamed in it and for its own removal or move, and gives the
+// watch number.
 int watch_open();
 int watch_add(int watchfd, int dirfd);
 struct WatchEvent {
