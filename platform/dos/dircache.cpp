@@ -7,6 +7,8 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <set>
 
 #include "dos/trash.h"
@@ -54,19 +56,20 @@ bool read_only(const struct ::stat& st) {
 // Trash directories never are: a volume's .Trash / .Trash-<uid> at the top
 // of the drive or of a file system, the home trash, and links to any of
 // them or to anything inside them.
-bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirEntry& e) {
-    if (host::is_trash_entry(dirfd, e.name, rel.empty())) return false;
-    if ((e.type == DT_DIR || e.type == DT_UNKNOWN) && host::known_trash_ino(e.ino)) {
+bool shown_entry(int rootfd, int dirfd, const std::string& rel, const std::string& name, unsigned char type,
+                 uint64_t ino) {
+    if (host::is_trash_entry(dirfd, name, rel.empty())) return false;
+    if ((type == DT_DIR || type == DT_UNKNOWN) && host::known_trash_ino(ino)) {
         // A trash known by its identity, under whatever name it stands here.
         struct ::stat ts;
-        if (host::stat_at(dirfd, e.name, ts) == 0 && host::is_known_trash(ts)) return false;
+        if (host::stat_at(dirfd, name, ts) == 0 && host::is_known_trash(ts)) return false;
     }
-    if (e.type == DT_REG || e.type == DT_DIR) return true;
-    if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+    if (type == DT_REG || type == DT_DIR) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct ::stat es;
-    if (host::stat_at(dirfd, e.name, es) < 0) return false;
+    if (host::stat_at(dirfd, name, es) < 0) return false;
     if (S_ISLNK(es.st_mode)) {
-        host::Fd t(host::open_beneath(rootfd, join_rel(rel, e.name), O_PATH));
+        host::Fd t(host::open_beneath(rootfd, join_rel(rel, name), O_PATH));
         if (!t.ok() || host::stat_fd(t.get(), es) < 0) return false;
         if (S_ISDIR(es.st_mode) && (host::is_home_trash(es) || host::is_known_trash(es))) return false;
         if (host::reached_trash(rootfd, t.get())) return false;
@@ -74,40 +77,31 @@ bool shown_entry(int rootfd, int dirfd, const std::string& rel, const host::DirE
     return S_ISREG(es.st_mode) || S_ISDIR(es.st_mode);
 }
 
+bool shown_at(int rootfd, int dirfd, const std::string& rel, const host::DirNames& raw, uint32_t i) {
+    const auto& e = raw.entries[i];
+    return shown_entry(rootfd, dirfd, rel, std::string(raw.name(e)), e.type, e.type == DT_REG ? 0 : raw.ino(i));
+}
 
 // True when `now` holds nothing the old listing lacks: the listing then
 // still names everything there is, and as removals never change the DOS
 // names of the entries that stay, it can be kept (the gone entries fail
 // when used, as every use looks at the entry itself).
-bool only_removed(int rootfd, int dirfd, const std::string& rel,
-                  const std::vector<host::DirEntry>& now, const Listing& old) {
-    for (const auto& e : now) {
-        const Listing::Name* n = old.find_host(e.name);
+bool only_removed(int rootfd, int dirfd, const std::string& rel, const host::DirNames& now, const Listing& old) {
+    for (uint32_t i = 0; i < now.entries.size(); ++i) {
+        const auto& e = now.entries[i];
+        const Listing::Name* n = old.find_host(now.name(e));
         if (n && n->type == e.type && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
         // New, of another type, or a link that may have come to point
         // elsewhere without any change here.
-        if (shown_entry(rootfd, dirfd, rel, e) != (n != nullptr)) return false;
+        if (shown_at(rootfd, dirfd, rel, now, i) != (n != nullptr)) return false;
         if (n && n->type != e.type) return false;
     }
     return true;
 }
 
-// The first eight bytes of a name as one integer that orders as they do.
-uint64_t prefix_key(const std::string& s) {
-    uint64_t k = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        k = (k << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-    return k;
-}
-
 // A DOS name (at most 12 bytes, no NUL) as two integers that order as the
 // names do.
 using DosKey = std::pair<uint64_t, uint32_t>;
-DosKey dos_key(const std::string& s) {
-    uint32_t lo = 0;
-    for (std::size_t i = 8; i < 12; ++i) lo = (lo << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-    return {prefix_key(s), lo};
-}
 
 // The DOS key of an ASCII name in upper case.
 DosKey upper_key(std::string_view s) {
@@ -124,13 +118,27 @@ DosKey upper_key(std::string_view s) {
 }
 
 // Whether two ASCII names differ in the case of their letters at most.
-bool same_but_case(const std::string& a, const std::string& b) {
+bool same_but_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
         if (up(a[i]) != up(b[i])) return false;
     }
     return true;
+}
+
+// Sets the DOS name of `n` (a name of `l`): the host name's own bytes when
+// they are that name, else a copy in the listing's block of DOS names.
+void set_dos(Listing& l, Listing::Name& n, std::string_view dos) {
+    if (dos == l.host(n)) {
+        n.dos_own = false;
+        n.dos_at = n.host_at;
+    } else {
+        n.dos_own = true;
+        n.dos_at = static_cast<uint32_t>(l.dos_names.size());
+        l.dos_names.append(dos);
+    }
+    n.dos_len = static_cast<uint8_t>(dos.size());
 }
 
 // The listing of the entries of a directory that may be directories (every
@@ -144,25 +152,24 @@ bool same_but_case(const std::string& a, const std::string& b) {
 // is read. Nothing when one of them does not show as itself: the complete
 // listing decides then.
 std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::string& rel,
-                                            std::vector<host::DirEntry>& raw,
-                                            const std::unordered_map<std::string, std::string>& host_to_alias,
-                                            const std::unordered_map<std::string, std::string>& alias_to_host) {
-    std::vector<std::size_t> kept;  // positions in raw
-    unsigned lengths = 0;           // bit n: a kept name of n bytes
+                                            const host::DirNames& raw, const DirTree::Node& node) {
+    std::vector<uint32_t> kept;  // positions in raw
+    unsigned lengths = 0;        // bit n: a kept name of n bytes
     bool lower = false, upper_case = false, files = false;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const host::DirEntry& e = raw[i];
+    for (uint32_t i = 0; i < raw.entries.size(); ++i) {
+        const auto& e = raw.entries[i];
         if (e.type == DT_REG) {
             files = true;
             continue;
         }
-        if (!shown_entry(rootfd, dirfd, rel, e)) continue;
-        if (!valid_83(e.name)) return nullptr;
-        for (char c : e.name) {
+        if (!shown_at(rootfd, dirfd, rel, raw, i)) continue;
+        const std::string_view name = raw.name(e);
+        if (!valid_83(name)) return nullptr;
+        for (char c : name) {
             lower |= c >= 'a' && c <= 'z';
             upper_case |= c >= 'A' && c <= 'Z';
         }
-        lengths |= 1u << e.name.size();
+        lengths |= 1u << name.size();
         kept.push_back(i);
     }
     // Distinct names in one case (or without letters) have distinct upper
@@ -170,7 +177,7 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
     if (lower && upper_case) {
         std::vector<DosKey> keys;
         keys.reserve(kept.size());
-        for (std::size_t i : kept) keys.push_back(upper_key(raw[i].name));
+        for (uint32_t i : kept) keys.push_back(upper_key(raw.name(raw.entries[i])));
         std::sort(keys.begin(), keys.end());
         if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return nullptr;
     }
@@ -179,38 +186,141 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
     // not shown (a trash) count too: a false twin only costs the complete
     // listing.
     if (files && !kept.empty())
-        for (const host::DirEntry& e : raw) {
-            if (e.type != DT_REG || e.name.size() > 12 || !((lengths >> e.name.size()) & 1)) continue;
-            for (std::size_t i : kept)
-                if (same_but_case(e.name, raw[i].name)) return nullptr;
+        for (const auto& e : raw.entries) {
+            if (e.type != DT_REG || e.len > 12 || !((lengths >> e.len) & 1)) continue;
+            for (uint32_t i : kept)
+                if (same_but_case(raw.name(e), raw.name(raw.entries[i]))) return nullptr;
         }
-    if (!host_to_alias.empty() || !alias_to_host.empty())
-        for (std::size_t i : kept)
-            if (host_to_alias.count(raw[i].name) || alias_to_host.count(upper(raw[i].name))) return nullptr;
+    if (!node.aliases.empty())
+        for (uint32_t i : kept) {
+            const std::string_view name = raw.name(raw.entries[i]);
+            if (node.aliases.of_host(name) != Aliases::kNone || node.aliases.issued(upper(name))) return nullptr;
+        }
 
     auto l = std::make_shared<Listing>();
     l->complete = !files;
-    l->names.reserve(kept.size());
-    for (std::size_t i : kept) {
-        Listing::Name n;
-        n.dos = upper(raw[i].name);
-        n.host = raw[i].name;
-        n.type = raw[i].type;
-        l->names.push_back(std::move(n));
+    std::sort(kept.begin(), kept.end(),
+              [&](uint32_t a, uint32_t b) { return raw.name(raw.entries[a]) < raw.name(raw.entries[b]); });
+    l->names.resize(kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& e = raw.entries[kept[k]];
+        auto& n = l->names[k];
+        n.host_at = static_cast<uint32_t>(l->host_names.size());
+        n.host_len = e.len;
+        n.type = e.type;
+        l->host_names.append(raw.name(e));
     }
-    std::sort(l->names.begin(), l->names.end(),
-              [](const Listing::Name& a, const Listing::Name& b) { return a.host < b.host; });
+    for (auto& n : l->names) set_dos(*l, n, upper(l->host(n)));
     l->dos_order.resize(l->names.size());
     for (std::size_t i = 0; i < l->names.size(); ++i) l->dos_order[i] = static_cast<uint32_t>(i);
     std::sort(l->dos_order.begin(), l->dos_order.end(),
-              [&](uint32_t a, uint32_t b) { return l->names[a].dos < l->names[b].dos; });
+              [&](uint32_t a, uint32_t b) { return l->dos(l->names[a]) < l->dos(l->names[b]); });
     return l;
 }
 
+// The complete listing of a directory from its entries (consumed). Only
+// the records are sorted, in place, each compared by its names in the
+// block: no key or index is kept beside them, so that a directory of a
+// million entries needs little more than its names.
+std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::string& rel, host::DirNames& raw,
+                                          DirTree::Node& ds) {
+    auto l = std::make_shared<Listing>();
+    l->names.reserve(raw.entries.size());
+    for (uint32_t i = 0; i < raw.entries.size(); ++i)
+        if (shown_at(rootfd, dirfd, rel, raw, i)) {
+            const auto& e = raw.entries[i];
+            Listing::Name n;
+            n.host_at = n.dos_at = e.at;
+            n.host_len = n.dos_len = e.len;
+            n.type = e.type;
+            l->names.push_back(n);
+        }
+    std::vector<host::DirNames::Entry>().swap(raw.entries);
+    std::vector<std::pair<uint32_t, uint64_t>>().swap(raw.inos);
+    l->host_names = std::move(raw.block);  // the names not shown stay in the block, unreferenced
+    raw.block.clear();
+    const Listing& cl = *l;
+    // In host name order.
+    std::sort(l->names.begin(), l->names.end(),
+              [&](const Listing::Name& a, const Listing::Name& b) { return cl.host(a) < cl.host(b); });
+    const std::size_t count = l->names.size();
+    auto dos_less = [&](uint32_t a, uint32_t b) { return cl.dos(cl.names[a]) < cl.dos(cl.names[b]); };
+
+    // The DOS forms of the host names that are valid 8.3 names in code page
+    // 437, in DOS name order; twins (names of one form) get generated names.
+    std::vector<uint32_t> by_form;
+    std::vector<bool> has_form(count, false), twin(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& n = l->names[i];
+        if (auto f = dos_form(l->host(n))) {
+            set_dos(*l, n, *f);
+            has_form[i] = true;
+            by_form.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    std::sort(by_form.begin(), by_form.end(), dos_less);
+    for (std::size_t i = 1; i < by_form.size(); ++i)
+        if (cl.dos(cl.names[by_form[i]]) == cl.dos(cl.names[by_form[i - 1]])) twin[by_form[i]] = twin[by_form[i - 1]] = true;
+    auto is_form = [&](std::string_view cand) {
+        auto it = std::lower_bound(by_form.begin(), by_form.end(), cand,
+                                   [&](uint32_t i, std::string_view c) { return cl.dos(cl.names[i]) < c; });
+        return it != by_form.end() && cl.dos(cl.names[*it]) == cand;
+    };
+
+    // Decided while every form is still in place; written afterwards.
+    std::vector<std::pair<uint32_t, uint32_t>> given;  // (name, record of its generated name)
+    {
+        // Room made at once for the names that will need a generated name.
+        std::size_t more = 0, bytes = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!has_form[i] || twin[i]) {
+                ++more;
+                bytes += l->names[i].host_len;
+            }
+        ds.aliases.reserve(more, bytes);
+        given.reserve(more);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view host = l->host(l->names[i]);
+        if (const uint32_t a = ds.aliases.of_host(host); a != Aliases::kNone) {
+            given.emplace_back(static_cast<uint32_t>(i), a);  // once given, a generated name stays
+            continue;
+        }
+        if (has_form[i] && !twin[i] && !ds.aliases.issued(l->dos(l->names[i]))) continue;
+        AliasStem stem = alias_stem(host);
+        std::string key = stem.base + "." + stem.ext;
+        unsigned& k = ds.next_n[key];
+        if (k == 0) k = 1;
+        for (;; ++k) {
+            std::string cand = alias_name(stem, k);
+            if (!ds.aliases.issued(cand) && !is_form(cand)) {
+                given.emplace_back(static_cast<uint32_t>(i), ds.aliases.add(host, cand));
+                ++k;
+                break;
+            }
+        }
+    }
+    std::vector<uint32_t>().swap(by_form);
+    l->dos_names.reserve(l->dos_names.size() + given.size() * 12);
+    for (auto [i, a] : given) set_dos(*l, l->names[i], ds.aliases.alias(a));
+    l->dos_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
+    std::sort(l->dos_order.begin(), l->dos_order.end(), dos_less);
+    return l;
+}
+
+constexpr std::size_t kMaxWatches = 512;  // watches for the listings' trust
+constexpr std::size_t kMaxFds = 256;      // descriptors kept in the nodes
+constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
+constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
 }  // namespace
 
-std::string join_rel(const std::string& rel, const std::string& name) {
-    return rel.empty() ? name : rel + "/" + name;
+std::string join_rel(const std::string& rel, std::string_view name) {
+    std::string r = rel;
+    if (!r.empty()) r += '/';
+    r.append(name);
+    return r;
 }
 
 void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
@@ -239,444 +349,416 @@ void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
     date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-const Listing::Name* Listing::find(const std::string& dos) const {
-    auto it = std::lower_bound(dos_order.begin(), dos_order.end(), dos,
-                               [&](uint32_t i, const std::string& d) { return names[i].dos < d; });
-    return it != dos_order.end() && names[*it].dos == dos ? &names[*it] : nullptr;
+const Listing::Name* Listing::find(std::string_view d) const {
+    auto it = std::lower_bound(dos_order.begin(), dos_order.end(), d,
+                               [&](uint32_t i, std::string_view x) { return dos(names[i]) < x; });
+    return it != dos_order.end() && dos(names[*it]) == d ? &names[*it] : nullptr;
 }
 
-const Listing::Name* Listing::find_host(const std::string& host) const {
-    auto it = std::lower_bound(names.begin(), names.end(), host,
-                               [](const Name& n, const std::string& h) { return n.host < h; });
-    return it != names.end() && it->host == host ? &*it : nullptr;
+const Listing::Name* Listing::find_host(std::string_view h) const {
+    auto it = std::lower_bound(names.begin(), names.end(), h,
+                               [&](const Name& n, std::string_view x) { return host(n) < x; });
+    return it != names.end() && host(*it) == h ? &*it : nullptr;
 }
 
-// Everything kept per host directory for the whole run: the generated names
-// ever issued there, and the last listing.
-struct DirCache::DirState {
-    std::shared_ptr<const Listing> cached;
-    std::unordered_map<std::string, std::string> host_to_alias, alias_to_host;
-    std::unordered_map<std::string, unsigned> next_n;  // per alias stem
-    // A listing holds while the directory's watch has seen no change but
-    // the machine's own since it was read; without a watch it is read again
-    // at each use.
-    int wd = -1;
-    bool stale = false;
-    std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
-    // The directories opened by name from this one while its watch has seen
-    // no change but the machine's own: each name still leads to the same
-    // directory while that holds, so a lookup may pass through without
-    // opening it (DirCache::known_child).
-    std::unordered_map<std::string, DirState*> children;
-    // The entries read with a listing of the directories alone, to make the
-    // complete listing from while that listing holds.
-    std::vector<host::DirEntry> entries;
-    void set_stale() {
-        stale = true;
-        children.clear();
+// ---- generated names ------------------------------------------------------------
+
+uint32_t Aliases::find(const std::vector<uint32_t>& table, std::string_view key, bool by_host) const {
+    if (table.empty()) return kNone;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(key) & mask; table[at]; at = (at + 1) & mask) {
+        const Rec& r = recs_[table[at] - 1];
+        if (!r.gone && (by_host ? host(r) : std::string_view(r.alias, r.alias_len)) == key) return table[at] - 1;
     }
-};
-
-namespace {
-constexpr std::size_t kMaxWatches = 512;
-constexpr std::size_t kHeldDirs = 8;
-constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-}  // namespace
-
-namespace {
-constexpr std::size_t kMaxQueued = 4096;  // more events than this untaken: one overflow
-}  // namespace
-
-void WatchHub::end_of_run() {
-    failed_ = true;
-    // An instance holding no watch is torn down at once: no child for it.
-    if (fd_.ok() && !refs_.empty()) host::watch_close_at_exit(fd_.release());
-    fd_.reset();
+    return kNone;
 }
 
-int WatchHub::add(int dirfd, const struct ::stat* known) {
-    if (failed_) return -ENOSYS;
-    if (!fd_.ok()) {
-        fd_ = host::Fd(host::watch_open());
-        if (!fd_.ok()) { failed_ = true; return -ENOSYS; }
-    }
-    struct ::stat st;
-    if (known) st = *known;
-    else if (int rc = host::stat_fd(dirfd, st); rc < 0) return rc;
-    const std::pair<uint64_t, uint64_t> dir{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    auto it = by_dir_.find(dir);
-    if (it != by_dir_.end()) {
-        // A watch the kernel dropped (its directory went, and another may
-        // have its inode now) is known before it is shared.
-        pump();
-        it = by_dir_.find(dir);
-    }
-    if (it != by_dir_.end()) {
-        ++refs_[it->second].users;
-        return it->second;
-    }
-    const int wd = host::watch_add(fd_.get(), dirfd);
-    if (wd < 0) return wd;
-    Use& u = refs_[wd];
-    if (u.users == 0) {
-        u.dir = dir;
-        by_dir_[dir] = wd;
-    }
-    ++u.users;
-    return wd;
+void Aliases::put(std::vector<uint32_t>& table, uint32_t rec, std::string_view key) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(key) & mask;
+    while (table[at]) at = (at + 1) & mask;
+    table[at] = rec + 1;
 }
 
-int WatchHub::watch_of(std::pair<uint64_t, uint64_t> dir) const {
-    auto it = by_dir_.find(dir);
-    return it == by_dir_.end() ? -1 : it->second;
-}
-
-void WatchHub::release(int wd) {
-    auto it = refs_.find(wd);
-    if (it == refs_.end() || --it->second.users > 0) return;
-    by_dir_.erase(it->second.dir);
-    refs_.erase(it);
-    host::watch_remove(fd_.get(), wd);
-}
-
-void WatchHub::pump() {
-    if (!fd_.ok() || refs_.empty()) return;
-    std::vector<host::WatchEvent> events;
-    host::watch_read(fd_.get(), events);
-    for (const auto& e : events)
-        if (e.mask & IN_IGNORED) {  // the kernel dropped the watch (its directory went)
-            if (auto it = refs_.find(e.wd); it != refs_.end()) {
-                by_dir_.erase(it->second.dir);
-                refs_.erase(it);
-            }
+// Tables of `size` slots (a power of two); the records let go are left out.
+void Aliases::rehash(std::size_t size) {
+    std::vector<uint32_t>(size, 0).swap(by_host_);
+    std::vector<uint32_t>(size, 0).swap(by_alias_);
+    for (uint32_t i = 0; i < recs_.size(); ++i)
+        if (!recs_[i].gone) {
+            put(by_host_, i, host(recs_[i]));
+            put(by_alias_, i, alias(i));
         }
-    for (auto& q : queue_) {
-        q.insert(q.end(), events.begin(), events.end());
-        if (q.size() > kMaxQueued) {
-            q.clear();
-            q.push_back(host::WatchEvent{-1, IN_Q_OVERFLOW, {}});
-        }
+}
+
+void Aliases::reserve(std::size_t more, std::size_t bytes) {
+    if (more == 0) return;
+    recs_.reserve(recs_.size() + more);
+    hosts_.reserve(hosts_.size() + bytes);
+    std::size_t size = std::max<std::size_t>(16, by_host_.size());
+    while ((recs_.size() + more) * 2 > size) size *= 2;
+    if (size != by_host_.size()) rehash(size);
+}
+
+uint32_t Aliases::of_host(std::string_view h) const { return find(by_host_, h, true); }
+
+bool Aliases::issued(std::string_view a) const { return find(by_alias_, a, false) != kNone; }
+
+uint32_t Aliases::add(std::string_view h, std::string_view a) {
+    if ((recs_.size() + 1) * 2 > by_host_.size()) rehash(std::max<std::size_t>(16, by_host_.size() * 2));
+    Rec r;
+    r.host_at = static_cast<uint32_t>(hosts_.size());
+    r.host_len = static_cast<uint8_t>(h.size());
+    r.alias_len = static_cast<uint8_t>(std::min<std::size_t>(a.size(), sizeof r.alias));
+    std::memcpy(r.alias, a.data(), r.alias_len);
+    hosts_.append(h);
+    const auto i = static_cast<uint32_t>(recs_.size());
+    recs_.push_back(r);
+    put(by_host_, i, h);
+    put(by_alias_, i, alias(i));
+    ++live_;
+    return i;
+}
+
+void Aliases::release(std::string_view a) {
+    const uint32_t i = find(by_alias_, a, false);
+    if (i == kNone) return;
+    recs_[i].gone = true;
+    --live_;
+}
+
+// ---- the tree -----------------------------------------------------------------
+
+DirTree::~DirTree() = default;  // its watches go with the instance
+
+DirTree::Node& DirTree::node_of(const struct ::stat& st) {
+    auto& slot = nodes_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
+    if (!slot) {
+        slot = std::make_unique<Node>();
+        slot->dev = static_cast<uint64_t>(st.st_dev);
+        slot->ino = static_cast<uint64_t>(st.st_ino);
     }
-}
-
-void WatchHub::take(Reader r, std::vector<host::WatchEvent>& out) {
-    pump();
-    out.swap(queue_[r]);
-    queue_[r].clear();
-}
-
-void WatchHub::forget(Reader r) {
-    pump();
-    queue_[r].clear();
-}
-
-DirCache::DirCache(WatchHub& hub) : hub_(hub) {}
-DirCache::~DirCache() = default;  // its watches go with the hub
-
-DirCache::DirState* DirCache::state_of(int dirfd, struct ::stat* st_out) {
-    struct ::stat st;
-    if (host::stat_fd(dirfd, st) < 0) return nullptr;
-    if (st_out) *st_out = st;
-    return &state_of(st);
-}
-
-DirCache::DirState& DirCache::state_of(const struct ::stat& st) {
-    auto& slot = dirs_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
-    if (!slot) slot = std::make_unique<DirState>();
     return *slot;
 }
 
-bool DirCache::watch(DirState& ds, int dirfd, const struct ::stat* st) {
-    if (ds.wd >= 0) return true;
-    if (watched_.size() >= kMaxWatches) return false;
-    struct ::stat own;
-    if (!st) {
-        if (host::stat_fd(dirfd, own) < 0) return false;
-        st = &own;
+DirTree::Node& DirTree::root(const std::shared_ptr<const host::Fd>& fd, const struct ::stat& st) {
+    Node& n = node_of(st);
+    out_of_lru(n);
+    n.fd = fd;
+    n.pinned = true;
+    return n;
+}
+
+bool DirTree::remote_dev(uint64_t dev, int fd) {
+    auto it = remote_.find(dev);
+    if (it == remote_.end()) it = remote_.emplace(dev, changes_unseen_by_watches(host::fs_type(fd))).first;
+    return it->second;
+}
+
+void DirTree::touch(Node& n) {
+    if (n.in_lru) lru_.splice(lru_.begin(), lru_, n.lru_at);
+}
+
+void DirTree::out_of_lru(Node& n) {
+    if (!n.in_lru) return;
+    lru_.erase(n.lru_at);
+    n.in_lru = false;
+}
+
+void DirTree::trim_fds() {
+    while (lru_.size() > kMaxFds) {
+        Node* o = lru_.back();
+        lru_.pop_back();
+        o->in_lru = false;
+        o->fd.reset();
     }
-    auto remote = remote_.find(static_cast<uint64_t>(st->st_dev));
-    if (remote == remote_.end())
-        remote = remote_.emplace(static_cast<uint64_t>(st->st_dev), changes_unseen_by_watches(host::fs_type(dirfd))).first;
-    if (remote->second) return false;
-    const int wd = hub_.add(dirfd, st);
+}
+
+void DirTree::keep_fd(Node& n, std::shared_ptr<const host::Fd> fd) {
+    if (n.pinned) return;
+    n.fd = std::move(fd);
+    if (n.list_uses > 0) return;  // held while the list's watch reads from it
+    if (n.in_lru) {
+        touch(n);
+        return;
+    }
+    n.lru_at = lru_.insert(lru_.begin(), &n);
+    n.in_lru = true;
+    trim_fds();
+}
+
+bool DirTree::add_watch(Node& n, int dirfd) {
+    if (n.wd >= 0) return true;
+    if (watch_failed_ || ended_) return false;
+    if (!watch_fd_.ok()) {
+        watch_fd_ = host::Fd(host::watch_open());
+        if (!watch_fd_.ok()) {
+            watch_failed_ = true;
+            return false;
+        }
+    }
+    const int wd = host::watch_add(watch_fd_.get(), dirfd);
     if (wd < 0) return false;
-    if (auto it = watched_.find(wd); it != watched_.end()) {
-        // Watched already for another key (a directory of the same device
-        // and inode: never expected); the watch passes to this one.
-        it->second->wd = -1;
-        it->second->set_stale();
-        hub_.release(wd);
+    if (auto it = by_watch_.find(wd); it != by_watch_.end() && it->second != &n) {
+        // The same watch for another node (the same directory under another
+        // device and inode: never expected); it passes to this one.
+        Node& other = *it->second;
+        other.wd = -1;
+        set_stale(other);
     }
-    ds.wd = wd;
-    ds.set_stale();  // read it once more, now that changes are seen
-    ds.expected.clear();
-    watched_[wd] = &ds;
+    n.wd = wd;
+    by_watch_[wd] = &n;
+    set_stale(n);  // read once more, now that changes are seen
+    n.expected.clear();
     return true;
 }
 
-void DirCache::refresh() {
-    if (!hub_.active()) return;
-    std::vector<host::WatchEvent> events;
-    hub_.take(WatchHub::kCache, events);
-    if (watched_.empty()) return;
-    for (const auto& e : events) {
-        if (e.mask & IN_Q_OVERFLOW) {
-            for (auto& [wd, ds] : watched_) { ds->set_stale(); ds->expected.clear(); }
-            continue;
-        }
-        auto it = watched_.find(e.wd);
-        if (it == watched_.end()) continue;
-        DirState& ds = *it->second;
-        if (e.mask & IN_IGNORED) {  // the watch is gone (the directory was removed)
-            ds.wd = -1;
-            ds.set_stale();
-            watched_.erase(it);
-            continue;
-        }
-        const uint32_t kind = e.mask & kNameEvents;
-        if (!kind) {
-            if (e.mask & IN_DELETE_SELF) ds.set_stale();
-            continue;
-        }
-        auto x = ds.expected.find({kind, e.name});
-        if (x != ds.expected.end()) ds.expected.erase(x);
-        else ds.set_stale();
+void DirTree::drop_watch(Node& n) {
+    if (n.wd < 0) return;
+    by_watch_.erase(n.wd);
+    if (watch_fd_.ok()) host::watch_remove(watch_fd_.get(), n.wd);
+    n.wd = -1;
+    set_stale(n);
+}
+
+void DirTree::cache_watch(Node& n, int dirfd) {
+    if (n.cache_watch || n.remote || cache_watches_ >= kMaxWatches) return;
+    if (!add_watch(n, dirfd)) return;
+    n.cache_watch = true;
+    ++cache_watches_;
+}
+
+bool DirTree::list_watch(Node& n, int dirfd) {
+    if (!add_watch(n, dirfd)) return false;
+    ++n.list_uses;
+    ++list_uses_;
+    out_of_lru(n);
+    return true;
+}
+
+void DirTree::list_release(Node& n) {
+    if (n.list_uses == 0) return;
+    --n.list_uses;
+    --list_uses_;
+    if (n.list_uses > 0) return;
+    if (!n.cache_watch) drop_watch(n);
+    if (n.fd && !n.pinned) {
+        n.lru_at = lru_.insert(lru_.begin(), &n);
+        n.in_lru = true;
+        trim_fds();
     }
 }
 
-DirCache::DirState* DirCache::state_of(const Listing& l) {
-    auto it = dirs_.find({l.dev, l.ino});
-    return it == dirs_.end() ? nullptr : it->second.get();
+void DirTree::end_of_run() {
+    ended_ = true;
+    // An instance holding no watch is torn down at once: no child for it.
+    if (watch_fd_.ok() && !by_watch_.empty()) host::watch_close_at_exit(watch_fd_.release());
+    watch_fd_.reset();
+    by_watch_.clear();
+    for (auto& [id, n] : nodes_) {
+        n->wd = -1;
+        set_stale(*n);
+    }
 }
 
-void DirCache::removed(int dirfd, const Listing& in, const std::string& host, bool moved) {
-    DirState* ds = state_of(in);
-    if (!ds) return;
-    if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_FROM : IN_DELETE, host);
-    else watch(*ds, dirfd);  // from now on the machine's own removals are told apart
+void DirTree::pump() {
+    if (!watch_fd_.ok() || by_watch_.empty()) return;
+    std::vector<host::WatchEvent> events;
+    host::watch_read(watch_fd_.get(), events);
+    for (auto& e : events) {
+        Node* n = nullptr;
+        if (auto it = by_watch_.find(e.wd); it != by_watch_.end()) n = it->second;
+        if (e.mask & IN_Q_OVERFLOW) {
+            for (auto& [id, o] : nodes_) {
+                set_stale(*o);
+                o->expected.clear();
+            }
+        } else if (n && (e.mask & IN_IGNORED)) {  // the watch is gone (the directory was removed)
+            by_watch_.erase(e.wd);
+            n->wd = -1;
+            if (n->cache_watch) {
+                n->cache_watch = false;
+                --cache_watches_;
+            }
+            set_stale(*n);
+        } else if (n) {
+            const uint32_t kind = e.mask & kNameEvents;
+            if (!kind) {
+                if (e.mask & IN_DELETE_SELF) set_stale(*n);
+            } else if (auto x = n->expected.find({kind, e.name}); x != n->expected.end()) {
+                n->expected.erase(x);
+            } else {
+                set_stale(*n);
+            }
+        }
+        if (list_uses_ > 0 && (n || (e.mask & IN_Q_OVERFLOW))) {
+            if (list_queue_.size() >= kMaxQueued) {
+                list_queue_.clear();
+                list_queue_.push_back(Event{nullptr, IN_Q_OVERFLOW, {}});
+            }
+            list_queue_.push_back(Event{n, e.mask, std::move(e.name)});
+        }
+    }
 }
 
-void DirCache::before_removal(int dirfd, const Listing& in) {
-    DirState* ds = state_of(in);
-    if (!ds || ds->wd >= 0 || ds->cached.get() != &in) return;
+void DirTree::refresh() {
+    if (ended_) return;
+    if (!mounts_tried_) {
+        mounts_tried_ = true;
+        mounts_fd_ = host::Fd(host::mounts_open());
+    }
+    const int got = host::poll_changes(by_watch_.empty() ? -1 : watch_fd_.get(), mounts_fd_.get());
+    // A file system mounted or taken off anywhere: a name may lead
+    // elsewhere now without any change in its directory.
+    if (got & 2)
+        for (auto& [id, n] : nodes_) n->children.clear();
+    if (got & 1) pump();
+}
+
+std::vector<DirTree::Event> DirTree::list_events() {
+    pump();
+    return std::exchange(list_queue_, {});
+}
+
+void DirTree::list_forget() {
+    pump();
+    list_queue_.clear();
+}
+
+DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::string& rel_from,
+                            const std::string& name, uint64_t root_dev) {
+    Step s;
+    // Without the mount table's word a name may lead elsewhere unseen.
+    const bool known = trusted(from) && mounts_fd_.ok();
+    if (known)
+        if (auto it = from.children.find(name); it != from.children.end() && it->second->fd) {
+            s.node = it->second;
+            touch(*s.node);
+            s.fd = s.node->fd;
+            return s;
+        }
+    struct ::stat ls;
+    if (const int rc = host::stat_at(from_fd, name, ls); rc < 0) {
+        s.err = rc;
+        return s;
+    }
+    if (S_ISDIR(ls.st_mode)) {
+        Node& c = node_of(ls);
+        if (!c.fd) {
+            host::Fd d(host::open_beneath_no_links(from_fd, name, O_RDONLY | O_DIRECTORY));
+            struct ::stat st;
+            if (!d.ok() || host::stat_fd(d.get(), st) < 0) {
+                s.err = d.ok() ? -EIO : d.get();
+                if (s.err != -ELOOP) return s;
+                s.err = 0;  // a link since the stat: taken as a link below
+                if (const int rc = host::stat_at(from_fd, name, ls); rc < 0) {
+                    s.err = rc;
+                    return s;
+                }
+            } else {
+                Node& o = node_of(st);
+                s.node = &o;
+                s.st = st;
+                s.fd = std::make_shared<const host::Fd>(std::move(d));
+                if (static_cast<uint64_t>(st.st_dev) == root_dev) keep_fd(o, s.fd);
+                if (known) from.children[name] = &o;
+                return s;
+            }
+        } else {
+            touch(c);
+            s.node = &c;
+            s.fd = c.fd;
+            s.st = ls;
+            if (known) from.children[name] = &c;
+            return s;
+        }
+    }
+    if (!S_ISLNK(ls.st_mode)) {
+        s.err = -ENOTDIR;
+        return s;
+    }
+    // A link: the kernel follows it from the drive root, beneath it; a
+    // trash is never entered through one.
+    host::Fd d(host::open_beneath(rootfd, join_rel(rel_from, name), O_RDONLY | O_DIRECTORY));
+    struct ::stat st;
+    if (!d.ok() || host::stat_fd(d.get(), st) < 0) {
+        s.err = d.ok() ? -EIO : d.get();
+        return s;
+    }
+    if (host::reached_trash(rootfd, d.get())) {
+        s.err = -ENOENT;
+        return s;
+    }
+    s.node = &node_of(st);
+    s.st = st;
+    s.fd = std::make_shared<const host::Fd>(std::move(d));
+    return s;
+}
+
+void DirTree::removed(Node& n, int dirfd, const std::string& host, bool moved) {
+    n.children.erase(host);
+    if (n.wd >= 0) n.expected.emplace(moved ? IN_MOVED_FROM : IN_DELETE, host);
+    else cache_watch(n, dirfd);  // from now on the machine's own removals are told apart
+}
+
+void DirTree::before_removal(Node& n, int dirfd) {
     // Watched from now on, so that the machine's own removals are told
     // apart from other changes (the listing is read once more first).
-    watch(*ds, dirfd);
+    if (n.wd < 0) cache_watch(n, dirfd);
 }
 
-void DirCache::added(const Listing& in, const std::string& host, bool moved) {
-    DirState* ds = state_of(in);
-    if (!ds) return;
-    if (ds->wd >= 0) ds->expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
-    ds->set_stale();
+void DirTree::added(Node& n, const std::string& host, bool moved) {
+    if (n.wd >= 0) n.expected.emplace(moved ? IN_MOVED_TO : IN_CREATE, host);
+    set_stale(n);
 }
 
-std::shared_ptr<const Listing> DirCache::listing(int rootfd, int dirfd, const std::string& rel,
-                                                 const struct ::stat* known, bool dirs_only) {
-    struct ::stat st;
-    DirState* dsp = nullptr;
-    if (known) {
-        st = *known;
-        dsp = &state_of(st);
-    } else {
-        dsp = state_of(dirfd, &st);
-    }
-    if (!dsp) {
-        auto failed = std::make_shared<Listing>();
-        failed->error = -EIO;
-        return failed;
-    }
-    DirState& ds = *dsp;
+void DirTree::claim_name(Node& n, const std::string& dos) { n.aliases.release(dos); }
+
+std::shared_ptr<const Listing> DirTree::listing(Node& n, int rootfd, int dirfd, const std::string& rel,
+                                                bool dirs_only) {
     // A listing is trusted only while the directory's watch has seen no
     // change but the machine's own since it was read: no clock decides.
     // A listing of directories only serves only those who want no more.
-    const bool usable = ds.cached && (dirs_only || ds.cached->complete);
-    const bool trusted = ds.cached && ds.wd >= 0 && !ds.stale;
-    if (usable && trusted) return ds.cached;
+    const bool usable = n.listing && (dirs_only || n.listing->complete);
+    const bool trust = n.listing && trusted(n);
+    if (usable && trust) return n.listing;
 
-    std::vector<host::DirEntry> raw;
-    if (trusted) {
+    host::DirNames raw;
+    if (trust) {
         // A listing of the directories alone that still holds: the complete
         // one is made from the entries read with it, without reading the
         // directory again.
-        raw = std::move(ds.entries);
+        raw = std::move(n.entries);
     } else {
         // Watched from now on (before the read, so that no change after it
         // goes unseen), while the machine holds fewer than kMaxWatches and
         // the file system's changes reach a watch: the listing is trusted
-        // then, and every name of the directory keeps leading where it led
-        // (known_child). Otherwise it is read again at each use.
-        watch(ds, dirfd, &st);
+        // then. Otherwise it is read again at each use.
+        if (!n.cache_watch && !n.remote) n.remote = remote_dev(n.dev, dirfd);
+        cache_watch(n, dirfd);
         host::refresh_known_trashes();
         if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
             auto failed = std::make_shared<Listing>();
             failed->error = rc;
             return failed;
         }
-        std::vector<host::DirEntry>().swap(ds.entries);
-        ds.stale = false;
-        ds.expected.clear();
-        ds.children.clear();
-        if (usable && only_removed(rootfd, dirfd, rel, raw, *ds.cached)) {
-            if (!ds.cached->complete) ds.entries = std::move(raw);
-            return ds.cached;
+        n.entries = host::DirNames();
+        n.clean = true;
+        n.expected.clear();
+        n.children.clear();
+        if (usable && only_removed(rootfd, dirfd, rel, raw, *n.listing)) {
+            if (!n.listing->complete) n.entries = std::move(raw);
+            return n.listing;
         }
     }
-
-    auto l = std::make_shared<Listing>();
-    l->dev = static_cast<uint64_t>(st.st_dev);
-    l->ino = static_cast<uint64_t>(st.st_ino);
-    if (dirs_only) {
-        if (auto d = plain_dirs_listing(rootfd, dirfd, rel, raw, ds.host_to_alias, ds.alias_to_host)) {
-            d->dev = l->dev;
-            d->ino = l->ino;
-            ds.cached = d;
-            if (!d->complete) ds.entries = std::move(raw);  // for a complete listing, should one be asked for
-            return d;
-        }
-    }
-    raw.erase(std::remove_if(raw.begin(), raw.end(),
-                             [&](const host::DirEntry& e) { return !shown_entry(rootfd, dirfd, rel, e); }),
-              raw.end());
-    const std::size_t count = raw.size();
-    {
-        // In host name order: by the first eight bytes, the whole names
-        // only where those are equal.
-        std::vector<std::pair<uint64_t, uint32_t>> order(count);
-        for (std::size_t i = 0; i < count; ++i) order[i] = {prefix_key(raw[i].name), static_cast<uint32_t>(i)};
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return raw[a.second].name < raw[b.second].name;
-        });
-        l->names.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            host::DirEntry& e = raw[order[i].second];
-            l->names[i].host = std::move(e.name);
-            l->names[i].type = e.type;
-        }
-    }
-    std::vector<host::DirEntry>().swap(raw);
-
-    // The DOS forms of the host names that are valid 8.3 names in code page
-    // 437 (in dos for now; "" for none); twins (names of one form) get
-    // generated names.
-    std::vector<uint32_t> by_form;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& n = l->names[i];
-        if (auto f = dos_form(n.host)) {
-            n.dos = std::move(*f);
-            by_form.push_back(static_cast<uint32_t>(i));
-        }
-    }
-    // DOS names are at most 12 bytes: two integers order them as the
-    // strings are ordered.
-    std::vector<DosKey> form_key(count);
-    for (uint32_t i : by_form) form_key[i] = dos_key(l->names[i].dos);
-    std::sort(by_form.begin(), by_form.end(), [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
-    std::vector<bool> twin(count, false);
-    for (std::size_t i = 1; i < by_form.size(); ++i)
-        if (form_key[by_form[i]] == form_key[by_form[i - 1]])
-            twin[by_form[i]] = twin[by_form[i - 1]] = true;
-    auto is_form = [&](const std::string& cand) {
-        const DosKey k = dos_key(cand);
-        auto it = std::lower_bound(by_form.begin(), by_form.end(), k,
-                                   [&](uint32_t i, const DosKey& c) { return form_key[i] < c; });
-        return it != by_form.end() && form_key[*it] == k;
-    };
-
-    // Decided while every form is still in place; written afterwards.
-    std::vector<std::pair<std::size_t, std::string>> given;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& n = l->names[i];
-        if (auto a = ds.host_to_alias.find(n.host); a != ds.host_to_alias.end()) {
-            given.emplace_back(i, a->second);  // once given, a generated name stays
-            continue;
-        }
-        if (!n.dos.empty() && !twin[i] && !ds.alias_to_host.count(n.dos)) continue;
-        AliasStem stem = alias_stem(n.host);
-        std::string key = stem.base + "." + stem.ext;
-        unsigned& k = ds.next_n[key];
-        if (k == 0) k = 1;
-        for (;; ++k) {
-            std::string cand = alias_name(stem, k);
-            if (!ds.alias_to_host.count(cand) && !is_form(cand)) {
-                ds.alias_to_host[cand] = n.host;
-                ds.host_to_alias[n.host] = cand;
-                given.emplace_back(i, std::move(cand));
-                ++k;
-                break;
-            }
-        }
-    }
-    for (auto& [i, dos] : given) {
-        l->names[i].dos = std::move(dos);
-        form_key[i] = dos_key(l->names[i].dos);
-    }
-    l->dos_order.resize(count);
-    for (std::size_t i = 0; i < count; ++i) l->dos_order[i] = static_cast<uint32_t>(i);
-    std::sort(l->dos_order.begin(), l->dos_order.end(),
-              [&](uint32_t a, uint32_t b) { return form_key[a] < form_key[b]; });
-    ds.cached = l;
+    std::shared_ptr<Listing> l;
+    if (dirs_only) l = plain_dirs_listing(rootfd, dirfd, rel, raw, n);
+    if (l && !l->complete) n.entries = std::move(raw);  // for a complete listing, should one be asked for
+    if (!l) l = complete_listing(rootfd, dirfd, rel, raw, n);
+    l->dev = n.dev;
+    l->ino = n.ino;
+    n.listing = l;
     return l;
-}
-
-std::shared_ptr<const Listing> DirCache::known_child(const Listing& parent, const std::string& name,
-                                                     bool dirs_only) {
-    DirState* p = state_of(parent);
-    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return nullptr;
-    auto it = p->children.find(name);
-    if (it == p->children.end()) return nullptr;
-    const DirState& c = *it->second;
-    if (c.wd < 0 || c.stale || !c.cached || !(dirs_only || c.cached->complete)) return nullptr;
-    return c.cached;
-}
-
-void DirCache::note_child(const Listing& parent, const std::string& name, const struct ::stat& st) {
-    DirState* p = state_of(parent);
-    if (!p || p->wd < 0 || p->stale || p->cached.get() != &parent) return;
-    p->children[name] = &state_of(st);
-}
-
-std::shared_ptr<const host::Fd> DirCache::held_dir(const Listing& in, int dirfd, const std::string& host,
-                                                  struct ::stat& st) {
-    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
-        return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host;
-    });
-    if (it == held_.end()) return nullptr;
-    if (host::stat_at(dirfd, host, st) < 0 || !S_ISDIR(st.st_mode) ||
-        static_cast<uint64_t>(st.st_dev) != it->dev || static_cast<uint64_t>(st.st_ino) != it->ino) {
-        held_.erase(it);  // gone, or another entry under that name now
-        return nullptr;
-    }
-    return it->fd;
-}
-
-std::shared_ptr<const host::Fd> DirCache::hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
-                                                  struct ::stat& st, bool& have_st, uint64_t root_dev) {
-    auto fd = std::make_shared<const host::Fd>(std::move(subfd));
-    have_st = host::stat_fd(fd->get(), st) == 0;
-    // Not on another mount: a directory held open would keep its file
-    // system busy.
-    if (!have_st || static_cast<uint64_t>(st.st_dev) != in.dev || static_cast<uint64_t>(st.st_dev) != root_dev)
-        return fd;
-    held_.erase(std::remove_if(held_.begin(), held_.end(),
-                               [&](const Held& h) { return h.in_dev == in.dev && h.in_ino == in.ino && h.host == host; }),
-                held_.end());
-    if (held_.size() >= kHeldDirs) held_.erase(held_.begin());
-    held_.push_back(Held{in.dev, in.ino, host, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});
-    return fd;
-}
-
-void DirCache::claim_name(int dirfd, const std::string& dos) {
-    struct ::stat st;
-    if (host::stat_fd(dirfd, st) < 0) return;
-    auto it = dirs_.find({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
-    if (it == dirs_.end()) return;
-    DirState& ds = *it->second;
-    auto a = ds.alias_to_host.find(dos);
-    if (a == ds.alias_to_host.end()) return;
-    ds.host_to_alias.erase(a->second);
-    ds.alias_to_host.erase(a);
 }
 
 std::optional<EntryInfo> entry_info(int rootfd, int dirfd, const std::string& rel,

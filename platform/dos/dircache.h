@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The listing and name cache: what a host directory shows as to DOS. Each
-// directory (by device and inode) keeps, for the whole run, the generated
-// NAME~N.EXT names ever issued in it and its last listing, so that a host
-// name keeps its DOS name and a generated name never passes to another file.
+// The tree of directories the machine has seen: one node per host directory
+// (device and inode) with its last listing, the generated NAME~N.EXT names
+// ever issued in it (so that a host name keeps its DOS name and a generated
+// name never passes to another file), its watch, whether it is clean since
+// it was read, the names that led from it to a sub directory, and an
+// optional descriptor. Lookups step through it (DirTree::step).
 #pragma once
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,16 +42,19 @@ struct EntryInfo {
 void dos_time(std::time_t t, uint16_t& time, uint16_t& date);
 
 // A host path below a drive root with one more name.
-std::string join_rel(const std::string& rel, const std::string& name);
+std::string join_rel(const std::string& rel, std::string_view name);
 
-// One directory as DOS sees it.
+// One directory as DOS sees it. The names are kept in two blocks (the host
+// names, and the DOS names that are not their host name's bytes), each
+// entry a small record pointing into them.
 struct Listing {
     struct Name {
-        std::string host, dos;
-        Fcb fcb;
+        uint32_t host_at = 0, dos_at = 0;
+        uint8_t host_len = 0, dos_len = 0;
         unsigned char type = 0;  // the entry's d_type (DT_LNK for a link)
+        bool dos_own = false;    // the DOS name is in `dos_names`, else it is the host name's bytes
     };
-    uint64_t dev = 0, ino = 0;        // the directory's
+    uint64_t dev = 0, ino = 0;  // the directory's
     // False for a listing of the entries that may be directories only (every
     // shown entry but the regular files), each under the name a complete
     // listing gives it: what a lookup of a directory or a search for
@@ -55,135 +63,188 @@ struct Listing {
     // -errno when the directory could not be read (a network or FUSE file
     // system that lost its server, say): no names, and never kept.
     int error = 0;
+    std::string host_names, dos_names;
     std::vector<Name> names;          // those shown, in host name order
     std::vector<uint32_t> dos_order;  // positions in names, in DOS name order
-    const Name* find(const std::string& dos) const;
-    const Name* find_host(const std::string& host) const;
+    std::string_view host(const Name& n) const { return {host_names.data() + n.host_at, n.host_len}; }
+    std::string_view dos(const Name& n) const {
+        return {(n.dos_own ? dos_names.data() : host_names.data()) + n.dos_at, n.dos_len};
+    }
+    const Name* find(std::string_view dos) const;
+    const Name* find_host(std::string_view host) const;
 };
 
-// The machine's one inotify instance, shared by the listing cache and the
-// directory list's watch (one instance: the kernel takes a while to tear
-// each down when the process ends). A directory watched by both has one
-// watch, held until neither wants it; every event goes to both readers.
-class WatchHub {
+// The generated names issued in one directory, each tied to its host name:
+// the host names in one block, a small record per name, and two open hash
+// tables of record positions (by host name, by generated name). A name let
+// go stays as a record no table reaches.
+class Aliases {
 public:
-    enum Reader { kCache, kList };
-    WatchHub() = default;
-    WatchHub(const WatchHub&) = delete;
-    WatchHub& operator=(const WatchHub&) = delete;
-    // Watches an open directory (see host::watch_add): its watch number, or
-    // -errno (also when inotify is not there). Each add is released once;
-    // the watches still held go with the instance. `st`, when given, is the
-    // directory's stat just taken.
-    int add(int dirfd, const struct ::stat* st = nullptr);
-    void release(int wd);
-    // The watch number of a watched directory (device and inode), or -1.
-    int watch_of(std::pair<uint64_t, uint64_t> dir) const;
-    // The events `r` has not yet taken, read without waiting.
-    void take(Reader r, std::vector<host::WatchEvent>& out);
-    // Drops what `r` has not yet taken.
-    void forget(Reader r);
-    bool active() const { return !refs_.empty(); }
-    // The run ends: the instance is let go without the process waiting for
-    // the kernel to tear it down (host::watch_close_at_exit); nothing is
-    // watched after this.
-    void end_of_run();
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    bool empty() const { return live_ == 0; }
+    // The record of a host name's generated name, or kNone.
+    uint32_t of_host(std::string_view host) const;
+    // Whether a generated name is held by a host name.
+    bool issued(std::string_view alias) const;
+    std::string_view alias(uint32_t rec) const { return {recs_[rec].alias, recs_[rec].alias_len}; }
+    uint32_t add(std::string_view host, std::string_view alias);
+    // Room for `more` names of `bytes` bytes of host names in all.
+    void reserve(std::size_t more, std::size_t bytes);
+    // The generated name stops being held for its host name.
+    void release(std::string_view alias);
 
 private:
-    void pump();
-    host::Fd fd_;
-    bool failed_ = false;
-    struct Use {
-        int users = 0;
-        std::pair<uint64_t, uint64_t> dir;  // device and inode
+    struct Rec {
+        uint32_t host_at = 0;
+        uint8_t host_len = 0, alias_len = 0;
+        bool gone = false;
+        char alias[12] = {};
     };
-    std::map<int, Use> refs_;                      // watch number -> its users
-    std::map<std::pair<uint64_t, uint64_t>, int> by_dir_;  // directory -> watch number
-    std::vector<host::WatchEvent> queue_[2];
+    std::string_view host(const Rec& r) const { return {hosts_.data() + r.host_at, r.host_len}; }
+    uint32_t find(const std::vector<uint32_t>& table, std::string_view key, bool by_host) const;
+    void rehash(std::size_t size);
+    void put(std::vector<uint32_t>& table, uint32_t rec, std::string_view key);
+    std::string hosts_;
+    std::vector<Rec> recs_;
+    std::vector<uint32_t> by_host_, by_alias_;  // record + 1, 0 for an empty slot; a power of two long
+    std::size_t live_ = 0;
 };
 
-class DirCache {
+class DirTree {
 public:
-    explicit DirCache(WatchHub& hub);
-    ~DirCache();
-    DirCache(const DirCache&) = delete;
-    DirCache& operator=(const DirCache&) = delete;
+    struct Node {
+        uint64_t dev = 0, ino = 0;
+        std::shared_ptr<const Listing> listing;
+        // The entries read with a listing of the directories alone, to make
+        // the complete listing from while that listing holds.
+        host::DirNames entries;
+        Aliases aliases;
+        std::unordered_map<std::string, unsigned> next_n;  // per alias stem
+        int wd = -1;           // its watch, -1 for none
+        bool cache_watch = false;  // the listing's trust holds the watch
+        int list_uses = 0;     // the directory list's watch holds it too
+        bool remote = false;   // its file system's changes never reach a watch
+        // Nothing but the machine's own changes since its listing was read
+        // (with a watch: otherwise nothing is known).
+        bool clean = false;
+        std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
+        // Names of this directory that led to a sub directory by a step
+        // without links, while the node was clean and the mount table as it
+        // is: each still leads there.
+        std::unordered_map<std::string, Node*> children;
+        // Its descriptor, kept for the lookups to come (on the device of the
+        // drive's directory only: one on another file system mounted inside
+        // the drive would keep it busy).
+        std::shared_ptr<const host::Fd> fd;
+        bool pinned = false;  // a drive root: its descriptor is the machine's
+        bool in_lru = false;  // its descriptor may be let go (DirTree::lru_)
+        std::list<Node*>::iterator lru_at;
+    };
 
-    // The listing of the directory `dirfd`, found at `rel` beneath the drive
-    // root `rootfd`; read again when the directory may have changed. What
-    // the watches saw is taken in first (refresh) by the caller, once per
-    // lookup.
-    // `st`, when given, is the directory's stat just taken. With
-    // `dirs_only` the listing may leave out the regular files (see
-    // Listing::complete): when every name of the directory shows as itself,
-    // the files' names are then only checked, not converted and sorted.
-    std::shared_ptr<const Listing> listing(int rootfd, int dirfd, const std::string& rel,
-                                           const struct ::stat* st = nullptr, bool dirs_only = false);
-    // Reads what the watches saw: a change not the machine's own makes that
-    // directory's listing stale.
+    DirTree() = default;
+    ~DirTree();
+    DirTree(const DirTree&) = delete;
+    DirTree& operator=(const DirTree&) = delete;
+
+    // The node of a drive's directory, with its descriptor.
+    Node& root(const std::shared_ptr<const host::Fd>& fd, const struct ::stat& st);
+    // Reads what the watches saw and whether the mount table changed: once
+    // per lookup, before its first step.
     void refresh();
-    // A step of a lookup without opening the directory: the listing of the
-    // directory `name` of the directory listed as `parent`, when both are
-    // watched and have seen no change but the machine's own since `name`
-    // was last opened from there (note_child), so that the name still leads
-    // to that directory and its listing holds. Nothing otherwise: the
-    // caller opens the directory.
-    std::shared_ptr<const Listing> known_child(const Listing& parent, const std::string& name,
-                                               bool dirs_only);
-    // The directory of stat `st` was opened as `name` of the directory
-    // listed as `parent`, by a lookup that followed no link.
-    void note_child(const Listing& parent, const std::string& name, const struct ::stat& st);
+
+    // One step of a lookup, from the directory `from` (open as `from_fd`,
+    // at `rel_from` beneath the drive root `rootfd`) to its sub directory
+    // `name`:
+    // - a clean node with `name` among its children gives that child and
+    //   its descriptor without a system call;
+    // - else fstatat(from, name, AT_SYMLINK_NOFOLLOW) finds the directory
+    //   there now: a node of that device and inode with a descriptor gives
+    //   it;
+    // - else the one name is opened (openat2 beneath `from`, no symlink);
+    // - a link is opened from the drive root by its whole path, which the
+    //   kernel keeps beneath the root, and refused when it leads into a
+    //   trash.
+    struct Step {
+        Node* node = nullptr;
+        std::shared_ptr<const host::Fd> fd;
+        std::optional<struct ::stat> st;  // the directory's stat, when the step took one
+        int err = 0;                      // -errno when it failed
+    };
+    Step step(Node& from, int from_fd, int rootfd, const std::string& rel_from, const std::string& name,
+              uint64_t root_dev);
+
+    // The listing of the directory of `n`, open as `dirfd` at `rel`; read
+    // again unless the node is clean. With `dirs_only` the listing may
+    // leave out the regular files (Listing::complete): when every name of
+    // the directory shows as itself, the files' names are then only
+    // checked, not converted and sorted.
+    std::shared_ptr<const Listing> listing(Node& n, int rootfd, int dirfd, const std::string& rel,
+                                           bool dirs_only = false);
+
     // A name made through DOS is the name the caller gave it: a generated
     // name once issued in that directory for an entry no longer there stops
     // being held for that entry, so the new entry shows under it.
-    void claim_name(int dirfd, const std::string& dos);
-    // The machine's own changes: the entry `host` left the directory `dirfd`
+    void claim_name(Node& n, const std::string& dos);
+    // The machine's own changes: the entry `host` left the directory
     // (deleted, removed, moved away), or one was made there (created, made,
-    // moved in). A removal leaves the listing as it is (the gone entry fails
-    // when used, and no other entry's DOS name changes); an addition has the
-    // listing read again.
-    void removed(int dirfd, const Listing& in, const std::string& host, bool moved);
-    // The machine is about to remove an entry of `in` (the directory
-    // `dirfd`): a directory not yet watched is watched from now on, and its
-    // listing holds on when the directory's time stamp shows that nothing
-    // changed since the listing was read, so that a removal in a directory
-    // of any size never has it read again.
-    void before_removal(int dirfd, const Listing& in);
-    void added(const Listing& in, const std::string& host, bool moved);
-    // The last few sub directories a lookup opened by a path without links
-    // (on the device of the directory holding them) are kept open: the next
-    // lookup of the same name in that directory (`dirfd`, listed as `in`)
-    // shares one (held_dir) once a stat of the name, not followed, finds
-    // that very directory there now, so the kernel still tells where the
-    // name leads. `st` receives the stat of the sub directory; nothing when
-    // none is held or the name leads elsewhere. hold_dir takes a sub
-    // directory just opened and gives it back to be shared, kept among the
-    // held ones where it may be; `st` receives its stat, when `have_st`.
-    std::shared_ptr<const host::Fd> held_dir(const Listing& in, int dirfd, const std::string& host,
-                                             struct ::stat& st);
-    // Only directories on the device of the drive's own directory
-    // (`root_dev`) are kept: one held open on another file system mounted
-    // inside the drive would keep it busy, so that it could not be unmounted.
-    std::shared_ptr<const host::Fd> hold_dir(const Listing& in, const std::string& host, host::Fd subfd,
-                                             struct ::stat& st, bool& have_st, uint64_t root_dev);
+    // moved in). A removal leaves the listing as it is (the gone entry
+    // fails when used, and no other entry's DOS name changes); an addition
+    // has the listing read again.
+    void removed(Node& n, int dirfd, const std::string& host, bool moved);
+    void added(Node& n, const std::string& host, bool moved);
+    // The machine is about to remove an entry of the directory: a directory
+    // not yet watched is watched from now on, so that its own removals are
+    // told apart from the changes of others.
+    void before_removal(Node& n, int dirfd);
+
+    // The directory list's watch: a use of the node's watch (set when it
+    // has none), let go with list_release.
+    bool list_watch(Node& n, int dirfd);
+    void list_release(Node& n);
+    struct Event {
+        Node* node = nullptr;  // nullptr: the queue overflowed
+        uint32_t mask = 0;
+        std::string name;
+    };
+    // What the watches saw since the last call, for the directory list;
+    // list_forget drops it.
+    std::vector<Event> list_events();
+    void list_forget();
+
+    // The run ends: nothing is watched after this.
+    void end_of_run();
+
+    // Watched, and clean since its listing was read: what the listing says
+    // holds. (Not that the directory is still there: while it is held open
+    // its own removal reaches no watch, only that of the directory above.)
+    bool trusted(const Node& n) const { return n.wd >= 0 && n.clean && !n.remote; }
 
 private:
-    struct Held {
-        uint64_t in_dev, in_ino;  // the directory holding it
-        std::string host;
-        uint64_t dev, ino;
-        std::shared_ptr<const host::Fd> fd;
-    };
-    std::vector<Held> held_;
-    struct DirState;
-    DirState* state_of(int dirfd, struct ::stat* st_out = nullptr);
-    DirState* state_of(const Listing& l);
-    DirState& state_of(const struct ::stat& st);
-    bool watch(DirState& ds, int dirfd, const struct ::stat* st = nullptr);
-    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DirState>> dirs_;
-    WatchHub& hub_;
-    std::map<int, DirState*> watched_;  // watch number -> directory
-    std::map<uint64_t, bool> remote_;   // device -> its changes never reach a watch
+    Node& node_of(const struct ::stat& st);
+    void set_stale(Node& n) {
+        n.clean = false;
+        n.children.clear();
+    }
+    bool add_watch(Node& n, int dirfd);
+    void drop_watch(Node& n);
+    void cache_watch(Node& n, int dirfd);
+    void keep_fd(Node& n, std::shared_ptr<const host::Fd> fd);
+    void touch(Node& n);
+    void out_of_lru(Node& n);
+    void trim_fds();
+    void pump();
+    bool remote_dev(uint64_t dev, int fd);
+
+    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<Node>> nodes_;
+    std::unordered_map<int, Node*> by_watch_;  // watch number -> node
+    host::Fd watch_fd_, mounts_fd_;
+    bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
+    std::size_t cache_watches_ = 0, list_uses_ = 0;
+    // The nodes whose descriptor may be let go (neither a drive root nor
+    // watched for the directory list), used last first.
+    std::list<Node*> lru_;
+    std::vector<Event> list_queue_;
+    std::map<uint64_t, bool> remote_;  // device -> its changes never reach a watch
 };
 
 // What the entry `host` of the directory `dirfd` (at `rel` beneath

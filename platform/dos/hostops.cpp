@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -175,8 +177,15 @@ int dup_fd(int fd) {
     return r < 0 ? neg_errno() : r;
 }
 
-int read_dir(int dirfd, std::vector<DirEntry>& out) {
-    out.clear();
+uint64_t DirNames::ino(uint32_t i) const {
+    auto it = std::lower_bound(inos.begin(), inos.end(), std::pair<uint32_t, uint64_t>{i, 0});
+    return it != inos.end() && it->first == i ? it->second : 0;
+}
+
+int read_dir(int dirfd, DirNames& out) {
+    out.block.clear();
+    out.entries.clear();
+    out.inos.clear();
     // From the start, whatever an earlier read left (a duplicate shares the
     // position); the entries straight from the kernel.
     if (::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
@@ -195,13 +204,20 @@ int read_dir(int dirfd, std::vector<DirEntry>& out) {
             return neg_errno();
         }
         if (n == 0) return 0;
-        // The vector grows by doubling (push_back), so a directory of any size
-        // is read in time proportional to its entries.
+        // The block and the records grow by doubling, so a directory of any
+        // size is read in time proportional to its entries.
         for (long at = 0; at < n;) {
             const auto* e = reinterpret_cast<const Entry64*>(buf + at);
             at += e->d_reclen;
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            out.push_back(DirEntry{e->d_name, e->d_type, static_cast<uint64_t>(e->d_ino)});
+            const std::size_t len = std::strlen(e->d_name);
+            if ((len == 1 && e->d_name[0] == '.') || (len == 2 && e->d_name[0] == '.' && e->d_name[1] == '.'))
+                continue;
+            if (len > 255 || out.block.size() + len > 0xFFFFFFFFu) continue;
+            if (e->d_type != DT_REG)
+                out.inos.emplace_back(static_cast<uint32_t>(out.entries.size()), static_cast<uint64_t>(e->d_ino));
+            out.entries.push_back(DirNames::Entry{static_cast<uint32_t>(out.block.size()),
+                                                  static_cast<uint8_t>(len), e->d_type});
+            out.block.append(e->d_name, len);
         }
     }
 }
@@ -518,25 +534,69 @@ int watch_open() {
 }
 
 int watch_add(int watchfd, int dirfd) {
+    constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                               IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+    // The watch is set on the directory the descriptor holds, named ".":
+    // the working directory is moved there for that one call and back (the
+    // process runs no other thread, and nothing of it names a path relative
+    // to it meanwhile). A lookup of /proc/self/fd/N, the other way, makes a
+    // proc inode at every call, a fifth of a scan's time.
+    static const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (start >= 0 && ::fchdir(dirfd) == 0) {
+        const int wd = ::inotify_add_watch(watchfd, ".", kMask);
+        const int e = errno;
+        if (::fchdir(start) == 0) return wd < 0 ? -e : wd;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(dirfd);
-    int wd = ::inotify_add_watch(watchfd, self.c_str(),
-                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
+    const int wd = ::inotify_add_watch(watchfd, self.c_str(), kMask);
     return wd < 0 ? neg_errno() : wd;
 }
 
 void watch_close_at_exit(int watchfd) {
     if (watchfd < 0) return;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only system calls here: the parent may have had threads.
-        if (watchfd > 0) ::close_range(0, static_cast<unsigned>(watchfd) - 1, 0);
-        ::close_range(static_cast<unsigned>(watchfd) + 1, ~0U, 0);
-        ::close(watchfd);
-        ::_exit(0);
+    // The instance goes in flight on a local socket, together with the
+    // receiving end of that socket itself, and every descriptor of ours is
+    // closed: nothing outside the kernel can reach the pair any more, and
+    // the kernel's collector of such garbage (a worker of its own) drops
+    // the last reference and waits out the teardown. Where the message
+    // cannot be sent the instance is closed here, and the exit waits.
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, sv) == 0) {
+        const int fds[2] = {watchfd, sv[1]};
+        char byte = 0;
+        struct iovec io = {&byte, 1};
+        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+        struct msghdr m {};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        struct cmsghdr* h = CMSG_FIRSTHDR(&m);
+        h->cmsg_level = SOL_SOCKET;
+        h->cmsg_type = SCM_RIGHTS;
+        h->cmsg_len = CMSG_LEN(sizeof fds);
+        std::memcpy(CMSG_DATA(h), fds, sizeof fds);
+        ::sendmsg(sv[0], &m, MSG_NOSIGNAL);
+        ::close(sv[1]);
+        ::close(sv[0]);
     }
-    // The child is left to whoever adopts it: the program ends next.
     ::close(watchfd);
+}
+
+int mounts_open() {
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int poll_changes(int watchfd, int mountsfd) {
+    struct pollfd p[2] = {{watchfd, POLLIN, 0}, {mountsfd, POLLPRI, 0}};
+    int n = 0;
+    for (;;) {
+        n = ::poll(p, 2, 0);
+        if (n >= 0 || errno != EINTR) break;
+    }
+    if (n <= 0) return 0;
+    return ((p[0].revents & POLLIN) ? 1 : 0) | ((p[1].revents & (POLLPRI | POLLERR)) ? 2 : 0);
 }
 
 int watch_remove(int watchfd, int wd) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,16 +102,26 @@ int dup_fd(int fd);
 // For tests: refuse openat2 and use the O_NOFOLLOW walk instead.
 void force_walk(bool on);
 
-struct DirEntry {
-    std::string name;
-    unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
-    uint64_t ino = 0;        // d_ino (for a mount point, the directory underneath)
-    bool operator==(const DirEntry&) const = default;
+// The names of a directory as read: one block of bytes, the names one
+// after another, and a small record per entry (no string of its own).
+struct DirNames {
+    struct Entry {
+        uint32_t at = 0;         // where its name starts in `block`
+        uint8_t len = 0;         // its length (NAME_MAX is 255)
+        unsigned char type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN
+    };
+    std::string block;
+    std::vector<Entry> entries;
+    // d_ino of the entries that are not regular files (for a mount point,
+    // the directory underneath), by their position in `entries`.
+    std::vector<std::pair<uint32_t, uint64_t>> inos;
+    std::string_view name(const Entry& e) const { return {block.data() + e.at, e.len}; }
+    uint64_t ino(uint32_t i) const;
 };
 // Reads the names of a directory (without "." and "..") in the order the
 // file system gives them, from its start: the position of `dirfd` (and of
 // any duplicate of it) is set back first. `dirfd` is not consumed.
-int read_dir(int dirfd, std::vector<DirEntry>& out);
+int read_dir(int dirfd, DirNames& out);
 
 // lstat of one name in a directory (a symlink is reported as itself); with
 // `follow`, stat of what it leads to.
@@ -161,9 +172,11 @@ void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)());
 
 // Directory watches (inotify). watch_open gives a descriptor that never
 // blocks; watch_add watches an open directory (found by a confined lookup:
-// the watch is set through the kernel's name of that descriptor, so no path
-// is looked up again) for entries made, removed or renamed in it and for
-// its own removal or move, and gives the watch number.
+// the watch is set on the directory the descriptor holds, as "." with the
+// working directory moved there for the call, else through the kernel's
+// name of the descriptor, so no path is looked up again) for entries made,
+// removed or renamed in it and for its own removal or move, and gives the
+// watch number.
 int watch_open();
 int watch_add(int watchfd, int dirfd);
 struct WatchEvent {
@@ -172,12 +185,20 @@ struct WatchEvent {
     std::string name;   // the entry, "" for events of the directory itself
 };
 int watch_remove(int watchfd, int wd);
+// The mount table of the process's namespace, opened to be told when it
+// changes (a file system mounted or taken off anywhere): -errno without
+// /proc.
+int mounts_open();
+// Without waiting: bit 1 when events wait on `watchfd`, bit 2 when the
+// mount table changed since the last call (each change is told once).
+// Either descriptor may be -1.
+int poll_changes(int watchfd, int mountsfd);
 // Closes an inotify instance at the end of the run. The kernel tears one
-// down only after a grace period of its own, which the process dropping the
-// last reference waits out (some 15 ms here, idle or not, at times far less;
-// removing the watches first does not avoid it); a short-lived child that
-// holds nothing else takes that last reference, so the program's exit does
-// not wait. Without a child the instance is closed here.
+// that holds watches down only after a grace period of its own, which the
+// task dropping the last reference waits out (0.2 ms or some 15 ms here,
+// idle or not; removing the watches first does not avoid it): the last
+// reference is left to the kernel's own worker (see hostops.cpp), so the
+// program's exit does not wait, and no process outlives it.
 void watch_close_at_exit(int watchfd);
 // Appends the events waiting on the descriptor, without waiting for more.
 int watch_read(int watchfd, std::vector<WatchEvent>& out);

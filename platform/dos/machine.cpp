@@ -65,7 +65,7 @@ void fill_dta(uint8_t* dta, const EntryInfo& e) {
 struct Machine::Search {
     int drive = 0;
     int root = -1;  // the drive root (the machine's own descriptor)
-    DirFd dir;
+    std::shared_ptr<const host::Fd> dir;
     std::string rel;
     bool at_root = false;
     Fcb pattern{};
@@ -92,8 +92,7 @@ struct Machine::Handle {
 // ---- drives ---------------------------------------------------------------------
 
 Machine::Machine(const Config& cfg)
-    : host_(usable_drives(cfg)), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles),
-      names_(hub_) {
+    : host_(usable_drives(cfg)), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles) {
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
@@ -120,13 +119,13 @@ bool Machine::ready(int d) const { return root_fd(d) >= 0; }
 // is removed the drive is not ready.
 int Machine::root_fd(int d, struct ::stat* st) const {
     if (!mapped(d)) return -1;
-    host::Fd& root = roots_[d];
-    if (!root.ok()) {
+    auto& root = roots_[d];
+    if (!root) {
         int fd = host::open_root(host_[d]);
         if (fd < 0) return -1;
-        root = host::Fd(fd);
+        root = std::make_shared<const host::Fd>(fd);
     }
-    return host::dir_alive(root.get(), st) ? root.get() : -1;
+    return host::dir_alive(root->get(), st) ? root->get() : -1;
 }
 
 bool Machine::select_drive(int d) {
@@ -150,15 +149,14 @@ bool Machine::is_cwd_or_above(int drive, const std::vector<std::string>& comps) 
 // ---- directory services --------------------------------------------------------
 
 Err Machine::chdir(const std::string& path) {
-    auto r = resolve(path, false, true, Want::dir_by_name);
+    auto r = resolve(path, false, true, Want::directories);
     if (!r.ok()) return r.err;
     Where& w = r.value;
     std::vector<std::string> comps = w.comps;
     if (!w.leaf.empty()) {
         if (!w.entry) return Err::PathNotFound;
-        host::Fd d(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
-                                      O_RDONLY | O_DIRECTORY));
-        if (!d.ok()) return from_errno(-d.get()) == Err::NotReady ? Err::NotReady : Err::PathNotFound;
+        const auto d = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.root_dev);
+        if (!d.node) return from_errno(-d.err) == Err::NotReady ? Err::NotReady : Err::PathNotFound;
         comps.push_back(w.leaf);
     }
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
@@ -175,11 +173,11 @@ Err Machine::mkdir(const std::string& path) {
     comps.push_back(w.leaf);
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
     const std::string name = host_form(w.leaf);
-    int rc = host::make_dir(w.dir.get(), name, 0777);
+    int rc = host::make_dir(w.fd(), name, 0777);
     if (rc == -EEXIST) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.added(*w.list, name, false);
-    names_.claim_name(w.dir.get(), w.leaf);
+    tree_.added(*w.node, name, false);
+    tree_.claim_name(*w.node, w.leaf);
     return Err::None;
 }
 
@@ -190,18 +188,18 @@ Err Machine::rmdir(const std::string& path) {
     if (w.leaf.empty()) return Err::AccessDenied;  // the root
     if (!w.entry) return Err::PathNotFound;
     struct ::stat st;
-    if (host::stat_at(w.dir.get(), w.entry->host, st) < 0) return Err::PathNotFound;
+    if (host::stat_at(w.fd(), w.host, st) < 0) return Err::PathNotFound;
     if (S_ISLNK(st.st_mode)) return Err::AccessDenied;  // never through a link
     if (!S_ISDIR(st.st_mode)) return Err::PathNotFound;
     auto comps = w.comps;
     comps.push_back(w.leaf);
     if (is_cwd_or_above(w.drive, comps)) return Err::AccessDenied;
-    names_.before_removal(w.dir.get(), *w.list);
-    int rc = host::remove_name(w.dir.get(), w.entry->host, true);
+    tree_.before_removal(*w.node, w.fd());
+    int rc = host::remove_name(w.fd(), w.host, true);
     if (rc == -ENOTEMPTY || rc == -EEXIST) return Err::AccessDenied;
     if (rc == -ENOTDIR) return Err::PathNotFound;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(w.dir.get(), *w.list, w.entry->host, false);
+    tree_.removed(*w.node, w.fd(), w.host, false);
     return Err::None;
 }
 
@@ -211,22 +209,22 @@ Err Machine::unlink(const std::string& path) {
     Where& w = r.value;
     if (w.leaf.empty()) return Err::AccessDenied;
     if (!w.entry) return Err::FileNotFound;
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, nullptr, &w.entry_st);
+    auto e = entry_info(w.root, w.fd(), w.rel, w.host, w.dos, nullptr, &w.entry_st);
     if (!e) return Err::FileNotFound;
     if (e->attr & (kDirectory | kReadOnly)) return Err::AccessDenied;
-    names_.before_removal(w.dir.get(), *w.list);
+    tree_.before_removal(*w.node, w.fd());
     // A link goes, not its target. With the trash, a file that cannot be
     // moved there stays, and the delete is refused (access denied).
-    int rc = trash_ ? host::trash_at(w.dir.get(), w.entry->host, &w.entry_st, static_cast<dev_t>(w.root_dev))
-                    : host::remove_name(w.dir.get(), w.entry->host, false);
+    int rc = trash_ ? host::trash_at(w.fd(), w.host, &w.entry_st, static_cast<dev_t>(w.root_dev))
+                    : host::remove_name(w.fd(), w.host, false);
     if (trash_ && rc == host::kNoTrash) {
         // Noted for the one line the program writes after the erase.
-        trash_refused_ = host::dir_path(w.dir.get());
+        trash_refused_ = host::dir_path(w.fd());
         rc = -EACCES;
     }
     if (rc == -EISDIR) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(w.dir.get(), *w.list, w.entry->host, trash_);
+    tree_.removed(*w.node, w.fd(), w.host, trash_);
     return Err::None;
 }
 
@@ -242,7 +240,7 @@ Err Machine::rename(const std::string& from, const std::string& to) {
     Where& t = b.value;
     if (t.leaf.empty()) return Err::PathNotFound;
     if (t.entry) return Err::AccessDenied;
-    auto e = entry_info(s.root, s.dir.get(), s.rel, s.entry->host, s.entry->dos, nullptr, &s.entry_st);
+    auto e = entry_info(s.root, s.fd(), s.rel, s.host, s.dos, nullptr, &s.entry_st);
     if (!e) return Err::FileNotFound;
     if (e->attr & kDirectory) {
         // Directories take a new name in place; they do not move.
@@ -253,12 +251,12 @@ Err Machine::rename(const std::string& from, const std::string& to) {
             if (host_[d] == host_[s.drive] && is_cwd_or_above(d, comps)) return Err::AccessDenied;
     }
     const std::string name = host_form(t.leaf);
-    int rc = host::rename_noreplace(s.dir.get(), s.entry->host, t.dir.get(), name);
+    int rc = host::rename_noreplace(s.fd(), s.host, t.fd(), name);
     if (rc == -EEXIST || rc == -ENOTEMPTY) return Err::AccessDenied;
     if (rc < 0) return from_errno(-rc);
-    names_.removed(s.dir.get(), *s.list, s.entry->host, true);
-    names_.added(*t.list, name, true);
-    names_.claim_name(t.dir.get(), t.leaf);
+    tree_.removed(*s.node, s.fd(), s.host, true);
+    tree_.added(*t.node, name, true);
+    tree_.claim_name(*t.node, t.leaf);
     return Err::None;
 }
 
@@ -267,7 +265,7 @@ Result<uint8_t> Machine::get_attr(const std::string& path) {
     if (!r.ok()) return fail<uint8_t>(r.err);
     Where& w = r.value;
     if (w.leaf.empty() || !w.entry) return fail<uint8_t>(Err::FileNotFound);
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, nullptr, &w.entry_st);
+    auto e = entry_info(w.root, w.fd(), w.rel, w.host, w.dos, nullptr, &w.entry_st);
     if (!e) return fail<uint8_t>(Err::FileNotFound);
     return {e->attr};
 }
@@ -316,7 +314,7 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     if (w.leaf.empty()) return fail<uint16_t>(Err::AccessDenied);
     if (!w.entry) return fail<uint16_t>(Err::FileNotFound);
     struct ::stat st;
-    auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st, &w.entry_st);
+    auto e = entry_info(w.root, w.fd(), w.rel, w.host, w.dos, &st, &w.entry_st);
     if (!e) return fail<uint16_t>(Err::FileNotFound);
     if (e->attr & kDirectory) return fail<uint16_t>(Err::AccessDenied);
     if (access != 0 && ((e->attr & kReadOnly) || st.st_size > 0xFFFFFFFFLL))
@@ -324,7 +322,7 @@ Result<uint16_t> Machine::open(const std::string& path, uint8_t access) {
     int h = free_handle();
     if (h < 0) return fail<uint16_t>(Err::TooManyOpenFiles);
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    host::Fd fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
+    host::Fd fd(host::open_beneath(w.root, join_rel(w.rel, w.host),
                                    flags | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
     if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode) || host::reached_trash(w.root, fd.get()))
@@ -364,10 +362,10 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
     if (w.entry) {
         if (is_new) return fail<uint16_t>(Err::FileExists);
         struct ::stat st;
-        auto e = entry_info(w.root, w.dir.get(), w.rel, w.entry->host, w.entry->dos, &st, &w.entry_st);
+        auto e = entry_info(w.root, w.fd(), w.rel, w.host, w.dos, &st, &w.entry_st);
         if (!e || (e->attr & (kDirectory | kReadOnly)) || st.st_size > 0xFFFFFFFFLL)
             return fail<uint16_t>(Err::AccessDenied);
-        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host),
+        fd = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.host),
                                          O_RDWR | O_NONBLOCK | O_NOCTTY));
         if (!fd.ok()) return fail<uint16_t>(from_errno(-fd.get()));
         if (host::stat_fd(fd.get(), st) < 0 || !S_ISREG(st.st_mode) ||
@@ -387,8 +385,8 @@ Result<uint16_t> Machine::create_impl(const std::string& path, uint16_t attr, bo
             if (fd.get() == -EEXIST) return fail<uint16_t>(is_new ? Err::FileExists : Err::AccessDenied);
             return fail<uint16_t>(from_errno(-fd.get()));
         }
-        names_.added(*w.list, name, false);
-        names_.claim_name(w.dir.get(), w.leaf);
+        tree_.added(*w.node, name, false);
+        tree_.claim_name(*w.node, w.leaf);
     }
     handles_[h].kind = Handle::File;
     handles_[h].fd = std::move(fd);
@@ -485,7 +483,7 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     s->mask = mask;
     s->list = w.list;
     s->dot_st = w.dir_st;
-    if (!s->at_root && static_cast<uint64_t>(w.dir_st.st_dev) != w.root_dev) {
+    if (!s->at_root && w.node->dev != w.root_dev) {
         s->dir.reset();
         s->reopen = true;
     }
@@ -519,8 +517,8 @@ Err Machine::find_next(uint8_t* dta) {
     auto it = searches_.find(id);
     if (it == searches_.end()) return Err::NoMoreFiles;
     Search& s = *it->second;
-    DirFd reopened;
-    int dirfd = s.dir.get();
+    host::Fd reopened;
+    int dirfd = s.dir ? s.dir->get() : -1;
     if (s.reopen) {
         host::Fd d(host::open_beneath(s.root, s.rel, O_RDONLY | O_DIRECTORY));
         struct ::stat st;
@@ -529,7 +527,7 @@ Err Machine::find_next(uint8_t* dta) {
             searches_.erase(it);
             return Err::NoMoreFiles;  // the directory searched is not there any more
         }
-        reopened = DirFd(std::move(d));
+        reopened = std::move(d);
         dirfd = reopened.get();
     }
     while (s.next < 0) {
@@ -537,8 +535,12 @@ Err Machine::find_next(uint8_t* dta) {
         s.next = s.next == -1 ? s.first : s.next + 1;
         if (!(s.mask & kDirectory) || !fcb_match(s.pattern, to_fcb(dot))) continue;
         struct ::stat st;
-        if (s.dot_st) st = *std::exchange(s.dot_st, std::nullopt);
-        else if (host::stat_fd(dirfd, st) < 0) continue;
+        // "." and ".." both report the directory's own time, read once.
+        if (!s.dot_st) {
+            if (host::stat_fd(dirfd, st) < 0) continue;
+            s.dot_st = st;
+        }
+        st = *s.dot_st;
         EntryInfo e;
         e.name = dot;
         e.attr = kDirectory;
@@ -555,8 +557,8 @@ Err Machine::find_next(uint8_t* dta) {
     while (s.next < s.end) {
         const auto& n = s.list->names[static_cast<std::size_t>(s.next++)];
         if (dirs_only && n.type == DT_REG) continue;
-        if (!any_name && !fcb_match(s.pattern, to_fcb(n.dos))) continue;
-        auto e = entry_info(s.root, dirfd, s.rel, n.host, n.dos);
+        if (!any_name && !fcb_match(s.pattern, to_fcb(s.list->dos(n)))) continue;
+        auto e = entry_info(s.root, dirfd, s.rel, std::string(s.list->host(n)), std::string(s.list->dos(n)));
         if (!e || !mask_admits(e->attr, s.mask)) continue;
         if (dirs_only && !(e->attr & kDirectory)) continue;
         fill_dta(dta, *e);

@@ -100,8 +100,8 @@ public:
     // went, and never waits. Files coming and going do not count.
     void watch_dirs(const std::vector<std::string>& dos_paths);
     bool dirs_changed();
-    // The run ends: the watches are let go without waiting (WatchHub::end_of_run).
-    void end_of_run() { hub_.end_of_run(); }
+    // The run ends: the watches are let go without waiting (DirTree::end_of_run).
+    void end_of_run() { tree_.end_of_run(); }
 
     uint8_t* dta() const { return dta_; }
     void set_dta(uint8_t* p) { dta_ = p; }
@@ -112,25 +112,23 @@ private:
     struct Handle;
 
     // What a lookup is for. `directories`: the leaf is looked for as a
-    // directory the caller opens itself, or searched for directories only;
-    // the directory holding it then need be listed for its directories
-    // alone (Listing::complete), and the leaf's entry is not stat'ed.
-    // `dir_by_name`: as that, for a caller that needs the leaf's name only,
-    // not the directory holding it (Where::dir may then be closed).
-    enum class Want { everything, directories, dir_by_name };
+    // directory the caller steps into itself, or searched for directories
+    // only; the directory holding it then need be listed for its
+    // directories alone (Listing::complete), and the leaf's entry is not
+    // stat'ed.
+    enum class Want { everything, directories };
     // paths.cpp: a DOS path found and opened beneath its drive.
     Result<Where> resolve(const std::string& path, bool pattern, bool dir_op, Want want = Want::everything);
-    // The directory a DOS path names, opened beneath its drive, with the
+    // The directory a DOS path names, reached beneath its drive, with the
     // directory holding it and its host name (for a root: neither).
-    // Without `with_parent` the directory holding it may be left closed
-    // (its device and inode are known all the same).
     struct OpenDir {
-        host::Fd dir, parent;
+        DirTree::Node* dir = nullptr;
+        std::shared_ptr<const host::Fd> fd;
+        DirTree::Node* parent = nullptr;
+        std::shared_ptr<const host::Fd> parent_fd;
         std::string name;
-        std::pair<uint64_t, uint64_t> parent_id;  // the device and inode of the one holding it
-        uint64_t root_dev = 0;                    // the device of the drive's directory
     };
-    std::optional<OpenDir> open_dir(const std::string& path, bool with_parent);
+    std::optional<OpenDir> open_dir(const std::string& path);
     // The DOS names of a host path (its names from the drive's directory
     // down); nothing when a step is not there or not shown.
     std::optional<std::vector<std::string>> dos_comps(int drive,
@@ -142,7 +140,11 @@ private:
     bool is_cwd_or_above(int drive, const std::vector<std::string>& comps) const;
 
     std::array<std::string, kDrives> host_;
-    mutable std::array<host::Fd, kDrives> roots_;
+    mutable std::array<std::shared_ptr<const host::Fd>, kDrives> roots_;
+    // Lookups made as one batch: each drive's directory stat'ed, and the
+    // watches read, at the batch's first lookup on it only.
+    bool batch_ = false;
+    std::array<std::optional<struct ::stat>, kDrives> batch_root_;
     bool trash_ = false;
     std::string config_dir_;
     std::string trash_refused_;  // host directory of the last file no trash took
@@ -151,8 +153,7 @@ private:
     std::vector<Handle> handles_;
     std::array<uint8_t, 256> psp_{};
     uint8_t* dta_ = nullptr;
-    WatchHub hub_;    // the machine's inotify instance (before its users)
-    DirCache names_;  // listings and generated names of every directory seen
+    DirTree tree_;  // every directory seen: listings, generated names, watches
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
     struct Watch;
     std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp

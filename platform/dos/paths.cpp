@@ -29,7 +29,7 @@ bool cut_misses_typed(const Listing& l, const std::string& typed, const std::str
     const std::string typed_up = upper_437(typed);
     if (typed_up == cut) return false;  // taken as typed
     for (const auto& n : l.names)
-        if (fold(n.host) == typed_up) return hit == nullptr || n.host != hit->host;
+        if (fold(l.host(n)) == typed_up) return hit == nullptr || l.host(n) != l.host(*hit);
     return false;
 }
 
@@ -100,11 +100,23 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         typed_of.pop_back();
     }
 
+    // The drive's directory is still there: a stat of it tells (a watch
+    // does not, while the directory is held open). The lookups of one batch
+    // (the directory list's watch) take that stat, and what the watches
+    // saw, once.
     struct ::stat root_st;
-    w.root = root_fd(w.drive, &root_st);
-    if (w.root < 0) return fail<Where>(Err::NotReady);
+    if (batch_ && batch_root_[w.drive]) {
+        root_st = *batch_root_[w.drive];
+        w.root = roots_[w.drive]->get();
+    } else {
+        w.root = root_fd(w.drive, &root_st);
+        if (w.root < 0) return fail<Where>(Err::NotReady);
+        tree_.refresh();
+        if (batch_) batch_root_[w.drive] = root_st;
+    }
     w.root_dev = static_cast<uint64_t>(root_st.st_dev);
-    names_.refresh();
+    w.dir_st = root_st;
+    DirTree::Node* root = &tree_.root(roots_[w.drive], root_st);
     const bool dirs_only = want != Want::everything;
     const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
     // Whether the listing of the directory at depth `i` may hold its
@@ -113,165 +125,92 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     auto dirs_at = [&](std::size_t i) {
         return i < comps.size() ? as_typed(typed_of[i], comps[i]) : dirs_only && leaf_plain;
     };
-
-    // The walk from the drive root (the machine's own descriptor) down to the
-    // directory holding the leaf, each step by the listing of the directory
-    // before it. From an open directory reached without links, a sub
-    // directory the cache holds open is taken once a stat of its name finds
-    // that very directory there. Otherwise a directory the watches vouch for
-    // is passed through without being opened (`skip`), the directory holding
-    // the leaf opened at the end by its whole path; should that path not lead
-    // to the directory listed, the walk is taken again opening every step.
-    // False with `err` set when it fails.
-    Err err = Err::None;
     // A directory that cannot be opened or read because its file system lost
     // its server or daemon: the drive is not ready (not a missing path).
-    auto lost = [&](int rc) {
-        if (rc >= 0 || from_errno(-rc) != Err::NotReady) return false;
-        err = Err::NotReady;
-        return true;
+    auto failed = [](int rc) {
+        return fail<Where>(rc < 0 && from_errno(-rc) == Err::NotReady ? Err::NotReady : Err::PathNotFound);
     };
-    auto walk = [&](bool skip) {
-        w.dir.reset();
-        w.rel.clear();
-        w.comps.clear();
-        w.dir_st = root_st;
-        int cur = w.root;  // the directory reached, -1 while it is not open
-        bool no_links = true;  // the path to it went through no link
-        auto l = names_.listing(w.root, w.root, w.rel, &root_st, dirs_at(0));
-        if (lost(l->error)) return false;
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            const std::string& c = comps[i];
-            const auto* n = l->find(c);
-            if (!as_typed(typed_of[i], c) && cut_misses_typed(*l, typed_of[i], c, n)) {
-                err = Err::PathNotFound;
-                return false;
-            }
-            if (!n) {
-                err = Err::PathNotFound;
-                return false;
-            }
-            std::string rel = join_rel(w.rel, n->host);
-            std::shared_ptr<const Listing> next;
-            if (cur >= 0 && no_links && n->type == DT_DIR) {
-                if (auto held = names_.held_dir(*l, cur, n->host, w.dir_st)) {
-                    next = names_.listing(w.root, held->get(), rel, &w.dir_st, dirs_at(i + 1));
-                    w.dir = DirFd(std::move(held));
-                    cur = w.dir.get();
-                }
-            }
-            if (!next && skip && n->type == DT_DIR) {
-                next = names_.known_child(*l, n->host, dirs_at(i + 1));
-                if (next) {
-                    w.dir.reset();
-                    cur = -1;
-                }
-            }
-            if (!next) {
-                // A trash is never entered through a link (a link to one is
-                // not listed; this also holds for one made after the listing
-                // was read). A path without links needs no check.
-                host::Fd d(host::open_beneath_no_links(w.root, rel, O_RDONLY | O_DIRECTORY));
-                no_links = d.ok();
-                if (!no_links) {
-                    if (lost(d.get())) return false;
-                    if (cur < 0) return false;  // taken again, opening every step
-                    struct ::stat ls;
-                    if (const int rc = host::stat_at(cur, n->host, ls); rc < 0) {
-                        if (!lost(rc)) err = Err::PathNotFound;
-                        return false;
-                    }
-                    d = host::Fd(host::open_beneath(w.root, rel, O_RDONLY | O_DIRECTORY));
-                    if (!d.ok() || (S_ISLNK(ls.st_mode) && host::reached_trash(w.root, d.get()))) {
-                        if (!lost(d.get())) err = Err::PathNotFound;
-                        return false;
-                    }
-                }
-                bool stated = false;
-                if (no_links && n->type == DT_DIR) {
-                    // Held open for the lookups to come (the stat comes with it).
-                    w.dir = DirFd(names_.hold_dir(*l, n->host, std::move(d), w.dir_st, stated,
-                                                  static_cast<uint64_t>(root_st.st_dev)));
-                    if (stated) names_.note_child(*l, n->host, w.dir_st);
-                } else {
-                    stated = host::stat_fd(d.get(), w.dir_st) == 0;
-                    w.dir = DirFd(std::move(d));
-                }
-                cur = w.dir.get();
-                next = names_.listing(w.root, cur, rel, stated ? &w.dir_st : nullptr, dirs_at(i + 1));
-            }
-            if (lost(next->error)) return false;
-            l = std::move(next);
-            w.rel = std::move(rel);
-            w.comps.push_back(c);
-        }
-        w.list = std::move(l);
-        if (cur < 0 && want != Want::dir_by_name) {
-            host::Fd d(host::open_beneath_no_links(w.root, w.rel, O_RDONLY | O_DIRECTORY));
-            if (!d.ok() || host::stat_fd(d.get(), w.dir_st) < 0 ||
-                static_cast<uint64_t>(w.dir_st.st_dev) != w.list->dev ||
-                static_cast<uint64_t>(w.dir_st.st_ino) != w.list->ino)
-                return false;  // taken again, opening every step
-            w.dir = DirFd(std::move(d));
-        }
-        return true;
-    };
-    if (!walk(true)) {
-        if (err != Err::None) return fail<Where>(err);
-        if (!walk(false)) return fail<Where>(err == Err::None ? Err::PathNotFound : err);
+
+    // From the drive root down to the directory holding the leaf, one step
+    // of the tree per component (DirTree::step), each found by the listing
+    // of the directory before it.
+    w.node = root;
+    w.dir = roots_[w.drive];
+    auto l = tree_.listing(*w.node, w.root, w.root, w.rel, dirs_at(0));
+    if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const std::string& c = comps[i];
+        const auto* n = l->find(c);
+        if (!as_typed(typed_of[i], c) && cut_misses_typed(*l, typed_of[i], c, n)) return fail<Where>(Err::PathNotFound);
+        if (!n) return fail<Where>(Err::PathNotFound);
+        const std::string host(l->host(*n));
+        auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, host, w.root_dev);
+        if (!s.node) return failed(s.err);
+        w.node = s.node;
+        w.dir = std::move(s.fd);
+        w.dir_st = s.st;
+        w.rel = join_rel(w.rel, host);
+        w.comps.push_back(c);
+        l = tree_.listing(*w.node, w.root, w.fd(), w.rel, dirs_at(i + 1));
+        if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
     }
-    if (comps.empty() && want != Want::dir_by_name) {
-        w.dir = DirFd::root(w.root);
-    }
+    w.list = std::move(l);
     if (!w.leaf.empty() && !pattern) {
         w.entry = w.list->find(w.leaf);
         if (!leaf_plain && cut_misses_typed(*w.list, typed_leaf, w.leaf, w.entry))
             return fail<Where>(dir_op ? Err::PathNotFound : Err::AccessDenied);
     }
-    // The caller of a lookup for directories opens the leaf as one itself,
+    if (w.entry) {
+        w.host = w.list->host(*w.entry);
+        w.dos = w.list->dos(*w.entry);
+    }
+    // The caller of a lookup for directories steps into the leaf itself,
     // which finds it gone.
-    if (w.entry && !dirs_only && host::stat_at(w.dir.get(), w.entry->host, w.entry_st) < 0)
+    if (w.entry && !dirs_only && host::stat_at(w.fd(), w.host, w.entry_st) < 0)
         w.entry = nullptr;  // gone
     return {std::move(w)};
 }
 
-std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path, bool with_parent) {
-    auto r = resolve(path, false, true, with_parent ? Want::directories : Want::dir_by_name);
+std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
+    auto r = resolve(path, false, true, Want::directories);
     if (!r.ok()) return std::nullopt;
     Where& w = r.value;
     OpenDir d;
-    d.root_dev = w.root_dev;
     if (w.leaf.empty()) {
-        d.dir = w.dir.ok() ? std::move(w.dir).owned() : host::Fd(host::dup_fd(w.root));
-        if (!d.dir.ok()) return std::nullopt;
+        d.dir = w.node;
+        d.fd = w.dir;
         return d;
     }
     if (!w.entry) return std::nullopt;
-    d.dir = host::Fd(host::open_beneath(w.root, join_rel(w.rel, w.entry->host), O_RDONLY | O_DIRECTORY));
-    if (!d.dir.ok()) return std::nullopt;
-    if (with_parent) {
-        d.parent = std::move(w.dir).owned();
-        if (!d.parent.ok()) return std::nullopt;
-    }
-    d.name = w.entry->host;
-    d.parent_id = {w.list->dev, w.list->ino};
+    auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.root_dev);
+    if (!s.node) return std::nullopt;
+    d.dir = s.node;
+    d.fd = std::move(s.fd);
+    d.parent = w.node;
+    d.parent_fd = w.dir;
+    d.name = w.host;
     return d;
 }
 
 std::optional<std::vector<std::string>> Machine::dos_comps(int drive,
                                                            const std::vector<std::string>& host_comps) {
-    const int root = root_fd(drive);
+    struct ::stat st;
+    const int root = root_fd(drive, &st);
     if (root < 0) return std::nullopt;
+    tree_.refresh();
+    DirTree::Node* node = &tree_.root(roots_[drive], st);
+    std::shared_ptr<const host::Fd> dir = roots_[drive];
     std::vector<std::string> comps;
     std::string rel;
-    names_.refresh();
     for (const auto& comp : host_comps) {
-        host::Fd dir(host::open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
-        if (!dir.ok()) return std::nullopt;
-        auto l = names_.listing(root, dir.get(), rel);
+        auto l = tree_.listing(*node, root, dir->get(), rel);
         const Listing::Name* n = l->find_host(comp);
         if (!n) return std::nullopt;
-        comps.push_back(n->dos);
+        comps.emplace_back(l->dos(*n));
+        auto s = tree_.step(*node, dir->get(), root, rel, comp, static_cast<uint64_t>(st.st_dev));
+        if (!s.node) return std::nullopt;
+        node = s.node;
+        dir = std::move(s.fd);
         rel = join_rel(rel, comp);
     }
     return comps;

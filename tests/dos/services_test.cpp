@@ -148,6 +148,29 @@ TEST(Paths, CurrentDirectoryBeyondDosLimitIsRefused) {
     EXPECT_EQ(cwd(*m, 2).size(), 63u);
 }
 
+// A drive of more directories than the process could hold open: each is
+// reached, and reached again after all the others, while the descriptors
+// the machine keeps stay a bounded few.
+TEST(Paths, ManyDirectoriesKeepFewDescriptorsOpen) {
+    constexpr int kDirs = 600;
+    Tree t;
+    for (int i = 0; i < kDirs; ++i) t.file("c/D" + std::to_string(i) + "/F.TXT");
+    auto open_fds = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+        return n;
+    };
+    const int before = open_fds();
+    auto m = machine_for(t);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kDirs; ++i) {
+            const std::string dir = "\\D" + std::to_string(i);
+            ASSERT_EQ(m->chdir(dir), Err::None) << dir;
+            ASSERT_EQ(names_found(*m, "*.*"), std::set<std::string>{"F.TXT"}) << dir;
+        }
+    EXPECT_LT(open_fds() - before, kDirs / 2);
+}
+
 // A lookup passes through the directories it has seen and the watches
 // vouch for without opening them; whatever another process does to a
 // directory on the way (swapped, renamed, replaced, a file system mounted

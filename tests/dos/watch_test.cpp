@@ -3,7 +3,9 @@
 // between two loop tops (two calls of dirs_changed) and whether it counts.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,4 +162,33 @@ TEST(Watch, ASubMountCanBeUnmountedWhileTheProgramWaits) {
     for (Err r = m->find_first("C:\\M\\*.*", 0x16, dta); r == Err::None; r = m->find_next(dta))
         names.insert(reinterpret_cast<char*>(dta + kDtaName));
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "UNDER.TXT"}));
+}
+
+// The end of the run leaves no process behind: the inotify instance, whose
+// teardown the kernel makes the last closer wait for, is let go without a
+// child. A subreaper process runs the machine in a child and then finds
+// nothing else to wait for (a grandchild left behind would be handed to it).
+TEST(Watch, TheEndOfTheRunLeavesNoProcessBehind) {
+    NEEDS_INOTIFY();
+    Listed l;
+    ASSERT_FALSE(l.m->dirs_changed());
+    const pid_t reaper = ::fork();
+    ASSERT_GE(reaper, 0);
+    if (reaper == 0) {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const pid_t run = ::fork();
+        if (run < 0) ::_exit(2);
+        if (run == 0) {
+            l.m->end_of_run();
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ::_exit(3);
+        const pid_t other = ::waitpid(-1, nullptr, 0);
+        ::_exit(other == -1 && errno == ECHILD ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(reaper, &status, 0), reaper);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a process outlived the run; 2, 3: the run could not be made";
 }
