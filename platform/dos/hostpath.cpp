@@ -7,13 +7,13 @@
 namespace pc::dos {
 
 Result<std::string> Machine::host_dir(const std::string& path) {
-    auto r = resolve(path, false, true, Want::dir_by_name);
+    auto r = resolve(path, false, true, Want::directories);
     if (!r.ok()) return fail<std::string>(r.err);
     const Where& w = r.value;
     std::string rel = w.rel;
     if (!w.leaf.empty()) {
         if (!w.entry) return fail<std::string>(Err::PathNotFound);
-        rel = join_rel(w.rel, w.entry->host);
+        rel = join_rel(w.rel, w.host);
     }
     std::string out = host_[w.drive];
     if (!rel.empty()) {
