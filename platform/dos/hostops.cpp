@@ -537,15 +537,24 @@ int watch_add(int watchfd, int dirfd) {
     constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
     // The watch is set on the directory the descriptor holds, named ".":
-    // the working directory is moved there for that one call and back (the
-    // process runs no other thread, and nothing of it names a path relative
-    // to it meanwhile). A lookup of /proc/self/fd/N, the other way, makes a
-    // proc inode at every call, a fifth of a scan's time.
-    static const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (start >= 0 && ::fchdir(dirfd) == 0) {
-        const int wd = ::inotify_add_watch(watchfd, ".", kMask);
-        const int e = errno;
-        if (::fchdir(start) == 0) return wd < 0 ? -e : wd;
+    // the working directory is moved there for that one call and back to
+    // where it is now (the process runs no other thread, and its signal
+    // handlers only note the signal, so nothing names a path relative to it
+    // meanwhile). A lookup of /proc/self/fd/N, the other way, makes a proc
+    // inode at every call, a fifth of a scan's time.
+    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here >= 0) {
+        int wd = 0, e = 0;
+        const bool moved = ::fchdir(dirfd) == 0;  // refused where the directory cannot be searched
+        if (moved) {
+            wd = ::inotify_add_watch(watchfd, ".", kMask);
+            e = errno;
+            // Back where it was. Should that fail (the directory lost its
+            // search right meanwhile), there is nowhere better to be.
+            [[maybe_unused]] const int back = ::fchdir(here);
+        }
+        ::close(here);
+        if (moved) return wd < 0 ? -e : wd;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(dirfd);
     const int wd = ::inotify_add_watch(watchfd, self.c_str(), kMask);

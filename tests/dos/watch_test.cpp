@@ -192,3 +192,23 @@ TEST(Watch, TheEndOfTheRunLeavesNoProcessBehind) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a process outlived the run; 2, 3: the run could not be made";
 }
+
+// Setting a watch leaves the process's working directory where it is at
+// that moment, also after the process moved elsewhere between two watches.
+TEST(Watch, SettingOneLeavesTheWorkingDirectoryWhereItIs) {
+    NEEDS_INOTIFY();
+    Tree t;
+    t.dir("c/A");
+    t.dir("c/B");
+    t.dir("first");
+    t.dir("second");
+    const fs::path before = fs::current_path();
+    auto m = machine_for(t);
+    fs::current_path(t.path("first"));
+    m->watch_dirs({"C:\\", "C:\\A"});
+    EXPECT_EQ(fs::current_path(), fs::path(t.path("first")));
+    fs::current_path(t.path("second"));
+    m->watch_dirs({"C:\\", "C:\\A", "C:\\B"});
+    EXPECT_EQ(fs::current_path(), fs::path(t.path("second")));
+    fs::current_path(before);
+}
