@@ -643,9 +643,14 @@ void pty_end(Pty& p) {
 
 // The environment of the program on the terminal: its settings cleared as
 // in the headless runs, a HOME of the run's own.
-std::vector<std::string> terminal_env(const std::string& root, const std::string& own_home) {
-    return {"HOME=" + own_home, "TERM=xterm-256color", "LANG=C.UTF-8", "DIRASSIST_DISPLAY=terminal",
-            "DIRASSIST_DRIVE_C=" + root, "DIRASSIST_TRASH=off"};
+// With title false the terminal's title is left alone (DIRASSIST_TITLE=off),
+// as less leaves it: the drawing alone is compared.
+std::vector<std::string> terminal_env(const std::string& root, const std::string& own_home, bool title = true) {
+    std::vector<std::string> env = {"HOME=" + own_home, "TERM=xterm-256color", "LANG=C.UTF-8",
+                                    "DIRASSIST_DISPLAY=terminal", "DIRASSIST_DRIVE_C=" + root,
+                                    "DIRASSIST_TRASH=off"};
+    if (!title) env.push_back("DIRASSIST_TITLE=off");
+    return env;
 }
 
 constexpr const char* kMainPrompt = "Enter Function Code or ESC To Terminate";
@@ -653,8 +658,8 @@ constexpr const char* kDown = "\033OB";  // the Down key with the keypad on, as 
 
 // The program started on the terminal until its main screen is complete:
 // the first time it waits for input is at the function-code prompt.
-bool program_main_screen(Pty& p, const std::string& root, const std::string& own_home) {
-    p = pty_start({DIRASSIST_BINARY}, root, terminal_env(root, own_home));
+bool program_main_screen(Pty& p, const std::string& root, const std::string& own_home, bool title = true) {
+    p = pty_start({DIRASSIST_BINARY}, root, terminal_env(root, own_home, title));
     if (p.pid < 0 || !pty_settle(p, 1)) return false;
     if (p.out.find(kMainPrompt) == std::string::npos) {
         std::fprintf(stderr, "bench_ratios: the terminal shows no main prompt\n");
@@ -752,11 +757,13 @@ void terminal_down() {
         }
     }
     const bool with_less = ::access(kLess, X_OK) == 0;
-    std::vector<double> cpu[2], bytes[2];
-    auto program = [&] {
+    // [0] the program with its title off, [1] less, [2] the program with
+    // the title following the highlighted directory (a title per key).
+    std::vector<double> cpu[3], bytes[3];
+    auto program = [&](bool title) {
         Pty p;
         PerKey r;
-        if (program_main_screen(p, root, own_home)) {
+        if (program_main_screen(p, root, own_home, title)) {
             const long before = p.bytes;
             pty_send(p, "7");
             if (pty_settle(p, before + 1)) r = step_down(p, kKeys);
@@ -772,12 +779,15 @@ void terminal_down() {
         pty_end(p);
         return r;
     };
-    program();
+    program(false);
     if (with_less) less();
     for (int r = 0; r < runs; ++r) {
-        const PerKey a = program();
+        const PerKey a = program(false);
         cpu[0].push_back(a.cpu_ms);
         bytes[0].push_back(a.bytes);
+        const PerKey t = program(true);
+        cpu[2].push_back(t.cpu_ms);
+        bytes[2].push_back(t.bytes);
         if (!with_less) continue;
         const PerKey b = less();
         cpu[1].push_back(b.cpu_ms);
@@ -790,8 +800,12 @@ void terminal_down() {
         return;
     }
     const double c1 = median(cpu[1]), b1 = median(bytes[1]);
+    const double c2 = median(cpu[2]), b2 = median(bytes[2]);
     row(what, ms3(c0), "less, Down a line at a time (pty)", ms3(c1), c0 / c1, "<= 3x");
     row("  output per key", bytes_text(b0), "less, Down a line at a time (pty)", bytes_text(b1), b0 / b1, "<= 1.5x");
+    row("  with the title following, CPU/key", ms3(c2), "less, Down a line at a time (pty)", ms3(c1), c2 / c1, "");
+    row("  with the title following, output/key", bytes_text(b2), "less, Down a line at a time (pty)",
+        bytes_text(b1), b2 / b1, "");
 }
 
 }  // namespace

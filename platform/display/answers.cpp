@@ -18,7 +18,11 @@ constexpr int kWindowLineX = 15, kWindowLineY = 300;
 constexpr int kFrameX = 8 * (kListCol - 1) - 2;
 
 bool laid_out(const video::Adapter& a) {
-    return a.width() == 640 && a.height() == 480 && a.mode().cell_height == 16;
+    return a.width() == 640 && a.height() == 480 && a.mode().cell_height == 16 && a.cells() == 80 * 30;
+}
+
+std::string read(const video::Adapter& a, Read how, int row, int col, int count) {
+    return how == Read::layer ? video::read_layer_text(a, row, col, count) : video::read_text(a, row, col, count);
 }
 
 std::size_t cells(const std::string& utf8) {
@@ -100,10 +104,10 @@ std::optional<int> highlighted_row(const video::Adapter& a) {
     return std::nullopt;
 }
 
-std::optional<ScreenText> highlighted_entry(const video::Adapter& a) {
+std::optional<ScreenText> highlighted_entry(const video::Adapter& a, Read how) {
     const auto row = highlighted_row(a);
     if (!row) return std::nullopt;
-    std::string text = video::read_text(a, *row, kListCol, kListWidth);
+    std::string text = read(a, how, *row, kListCol, kListWidth);
     const std::size_t last = text.find_last_not_of(' ');
     if (last == std::string::npos) return ScreenText{*row, kListCol, " "};
     text.erase(last + 1);
@@ -111,20 +115,36 @@ std::optional<ScreenText> highlighted_entry(const video::Adapter& a) {
     return ScreenText{*row, kListCol, std::move(text)};
 }
 
-std::string current_directory_line(const video::Adapter& a) {
+std::string current_directory_line(const video::Adapter& a, Read how) {
     if (!laid_out(a)) return "";
-    std::string text = video::read_text(a, kCurDirRow, kCurDirCol, kCurDirWidth);
+    std::string text = read(a, how, kCurDirRow, kCurDirCol, kCurDirWidth);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
-std::string answer_pixels(const video::Adapter& a) {
+std::string answer_signature(const video::Adapter& a) {
     std::string out;
     if (!laid_out(a)) return out;
     const uint8_t* p = a.pixels();
+    const auto add = [&](const void* bytes, std::size_t n) { out.append(static_cast<const char*>(bytes), n); };
     const auto band = [&](int row, int first_col, int count) {
-        for (int y = 16 * (row - 1); y < 16 * row; ++y)
-            out.append(reinterpret_cast<const char*>(p + y * 640 + 8 * (first_col - 1)), 8 * count);
+        for (int col = first_col; col < first_col + count; ++col) {
+            const int cell = (row - 1) * 80 + (col - 1);
+            const uint32_t key = a.cell_key(cell);
+            add(&key, sizeof key);
+            if (key == video::Adapter::kUnknown) {
+                for (int y = 16 * (row - 1); y < 16 * row; ++y) add(p + y * 640 + 8 * (col - 1), 8);
+                continue;
+            }
+            const auto& lines = a.cell_lines(cell);
+            add(&lines.n, 1);
+            for (int i = 0; i < lines.n; ++i) {
+                const auto& s = lines.s[static_cast<std::size_t>(i)];
+                const char stroke[] = {static_cast<char>(s.colour), static_cast<char>(s.vertical),
+                                       static_cast<char>(s.at), static_cast<char>(s.from), static_cast<char>(s.to)};
+                add(stroke, sizeof stroke);
+            }
+        }
     };
     band(kCurDirRow, kCurDirCol, kCurDirWidth);
     for (int row = kListFirstRow; row <= kListLastRow; ++row) band(row, kListCol - 1, kListWidth + 1);

@@ -30,15 +30,22 @@ std::vector<ScreenText> message_rows(const video::Adapter& a);
 // The row of the list the highlight frame stands around, if a list shows
 // one, and that entry's text (up to its last character, with the blank
 // after it).
+// How a text is read: from the pixels, as a script's expect lines read it
+// (what a recording writes must read back the same), or from the adapter's
+// text layer (video::read_layer_text), which is cheaper.
+enum class Read { pixels, layer };
+
 std::optional<int> highlighted_row(const video::Adapter& a);
-std::optional<ScreenText> highlighted_entry(const video::Adapter& a);
+std::optional<ScreenText> highlighted_entry(const video::Adapter& a, Read how = Read::pixels);
 
 // The path on the current directory line ("" when it shows none).
-std::string current_directory_line(const video::Adapter& a);
+std::string current_directory_line(const video::Adapter& a, Read how = Read::pixels);
 
-// The pixels that decide what the three above read, as bytes: equal bytes,
-// equal readings (so a caller need read the text again only when they
-// changed).
-std::string answer_pixels(const video::Adapter& a);
+// What decides what the three above read, as bytes: each cell's text-layer
+// key and lines (its pixels where the layer does not know it) along the
+// current directory line and the list's rows, and the lower window's
+// outline colour. Equal bytes, equal readings, so a caller need read the
+// text again only when they changed.
+std::string answer_signature(const video::Adapter& a);
 
 }  // namespace pc::display

@@ -46,12 +46,12 @@ std::string printable_title(std::string_view text, bool ascii_only) {
 }
 
 std::string TitleFollower::directory(const video::Adapter& a) const {
-    if (auto e = highlighted_entry(a)) {
+    if (auto e = highlighted_entry(a, Read::layer)) {
         std::string entry = e->text;
         entry.erase(entry.find_last_not_of(' ') + 1);
         if (dos_path(entry) && host_dir_(entry)) return entry;
     }
-    std::string line = current_directory_line(a);
+    std::string line = current_directory_line(a, Read::layer);
     if (!dos_path(line)) return "";
     // A line cut at its width: the whole path is the drive's current
     // directory when that begins with what the line shows.
@@ -63,7 +63,7 @@ std::string TitleFollower::directory(const video::Adapter& a) const {
 }
 
 std::optional<std::string> TitleFollower::update(const video::Adapter& a) {
-    std::string pixels = answer_pixels(a);
+    std::string pixels = answer_signature(a);
     if (given_ && pixels == pixels_) return std::nullopt;
     pixels_ = std::move(pixels);
     std::string dir = directory(a);

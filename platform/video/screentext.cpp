@@ -202,6 +202,20 @@ std::string read_text(const Adapter& a, int row, int col, int count) {
     return out;
 }
 
+std::string read_layer_text(const Adapter& a, int row, int col, int count) {
+    std::string out;
+    const int cols = a.width() / 8, rows = a.height() / a.mode().cell_height;
+    if (row < 1 || row > rows || col < 1) return out;
+    for (int c = col - 1; c < cols && c < col - 1 + count; ++c) {
+        const int cell = (row - 1) * cols + c;
+        const uint32_t key = cell < a.cells() ? a.cell_key(cell) : Adapter::kUnknown;
+        if (Adapter::is_glyph_key(key)) append_cell(out, Adapter::key_char(key));
+        else if (key != Adapter::kUnknown && Adapter::key_bg(key) == 0) out += ' ';
+        else append_cell(out, read_cell(a, c, row - 1));
+    }
+    return out;
+}
+
 bool text_matches(const Adapter& a, int row, int col, std::string_view text, std::string* seen) {
     int count = 0;
     for (char ch : text)

@@ -36,6 +36,13 @@ std::vector<std::string> screen_text(const Adapter& a);
 // (blanks kept); shorter when the row ends first.
 std::string read_text(const Adapter& a, int row, int col, int count);
 
+// The same from the adapter's text layer: a cell's character as it was
+// written where the layer knows the cell (a cell all of colour 0 is a
+// blank), read from its pixels where it does not. Cheaper than read_text,
+// and the same text wherever the two can differ only in which of two
+// identical glyphs is named.
+std::string read_layer_text(const Adapter& a, int row, int col, int count);
+
 // True when `text` (UTF-8) is read back at (row, col), 1-based; *seen gets
 // what was read there, as many cells as `text` has characters.
 bool text_matches(const Adapter& a, int row, int col, std::string_view text, std::string* seen = nullptr);
