@@ -351,16 +351,6 @@ std::vector<Step> every_function() {
     return s;
 }
 
-std::string utf8(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) out += static_cast<char>(ch);
-    else if (ch < 0x800) out += {static_cast<char>(0xC0 | ch >> 6), static_cast<char>(0x80 | (ch & 0x3F))};
-    else
-        out += {static_cast<char>(0xE0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
-                static_cast<char>(0x80 | (ch & 0x3F))};
-    return out;
-}
-
 // The screen's text as the terminal shows it and as a dump reads it, with
 // the lines and bars drawn between and around the cells taken out (the two
 // displays draw those differently), the frame's columns left out.
@@ -371,7 +361,7 @@ std::vector<std::string> comparable(const std::vector<std::string>& rows) {
         const auto cps = termtest::decode_utf8(r);
         for (std::size_t c = 2; c < cps.size() && c < 78; ++c) {
             const char32_t ch = cps[c] >= 0x2500 && cps[c] <= 0x259F ? U' ' : cps[c];
-            line += utf8(ch);
+            line += termtest::utf8(ch);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out.push_back(line);
@@ -522,14 +512,21 @@ const char* kMakeShown =
     "expect 12 21 Enter Function Code or ESC To Terminate \n"
     "key ESC\n";
 
-TEST(ShownReplay, RunsInTheTerminalAndTheWindowToItsEnd) {
-    if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
-    dostest::Tree script;
+// The replay of kMakeShown (written to `script`) shown in the terminal,
+// with the given pause before each input.
+termtest::Options shown_replay(const dostest::Tree& script, int pause_ms) {
     std::ofstream(script.path("rec")) << kMakeShown;
     termtest::Options o;
     o.sample_tree = false;
-    o.env = "DIRASSIST_DISPLAY=terminal DIRASSIST_REPLAY_PAUSE=0 DIRASSIST_SCRIPT=" + script.path("rec");
-    termtest::Session s(o);
+    o.env = "DIRASSIST_DISPLAY=terminal DIRASSIST_REPLAY_PAUSE=" + std::to_string(pause_ms) +
+            " DIRASSIST_SCRIPT=" + script.path("rec");
+    return o;
+}
+
+TEST(ShownReplay, RunsInTheTerminalAndTheWindowToItsEnd) {
+    if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
+    dostest::Tree script;
+    termtest::Session s(shown_replay(script, 0));
     EXPECT_EQ(s.wait_status(), "status=0\n") << s.read("stderr");
     EXPECT_TRUE(s.tree().is_dir("c/SHOWN"));
     if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
@@ -548,11 +545,7 @@ TEST(ShownReplay, RunsInTheTerminalAndTheWindowToItsEnd) {
 TEST(ShownReplay, AKeyDuringThePauseStopsTheRunBeforeTheNextInput) {
     if (!tmux_there()) GTEST_SKIP() << "tmux is not installed";
     dostest::Tree script;
-    std::ofstream(script.path("rec")) << kMakeShown;
-    termtest::Options o;
-    o.sample_tree = false;
-    o.env = "DIRASSIST_DISPLAY=terminal DIRASSIST_REPLAY_PAUSE=60000 DIRASSIST_SCRIPT=" + script.path("rec");
-    termtest::Session s(o);
+    termtest::Session s(shown_replay(script, 60000));
     // The function code's prompt is on the screen: the replay is in the
     // pause before its first input.
     ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();

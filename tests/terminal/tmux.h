@@ -129,6 +129,17 @@ inline Pane parse_pane(const std::string& text) {
     return pane;
 }
 
+// One character of the screen (below U+10000, as the code page's are) as UTF-8.
+inline std::string utf8(char32_t ch) {
+    std::string out;
+    if (ch < 0x80) out += static_cast<char>(ch);
+    else if (ch < 0x800) out += {static_cast<char>(0xC0 | ch >> 6), static_cast<char>(0x80 | (ch & 0x3F))};
+    else
+        out += {static_cast<char>(0xE0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (ch & 0x3F))};
+    return out;
+}
+
 // Text of `count` cells from 1-based (row, col), as UTF-8.
 inline std::string text_at(const Pane& p, int row, int col, int count) {
     std::string out;
@@ -136,11 +147,7 @@ inline std::string text_at(const Pane& p, int row, int col, int count) {
         char32_t ch = U' ';
         if (row >= 1 && row <= static_cast<int>(p.size()) && c >= 1 && c <= static_cast<int>(p[row - 1].size()))
             ch = p[row - 1][c - 1].ch;
-        if (ch < 0x80) out += static_cast<char>(ch);
-        else if (ch < 0x800) out += {static_cast<char>(0xC0 | ch >> 6), static_cast<char>(0x80 | (ch & 0x3F))};
-        else
-            out += {static_cast<char>(0xE0 | ch >> 12), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
-                    static_cast<char>(0x80 | (ch & 0x3F))};
+        out += utf8(ch);
     }
     return out;
 }
