@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/terminal_keys.h"
+#include "terminal/terminfo.h"
 
 namespace {
 
@@ -18,21 +19,10 @@ using input::KeyWord;
 using input::TerminalDecoder;
 using input::TerminalEvent;
 namespace scan = input::scan;
+using termtest::capability;
 
 constexpr KeyWord kEsc = input::key_word(scan::esc, 27);
 constexpr KeyWord kEnter = input::key_word(scan::enter, 13);
-
-// A capability's string for a terminal type, as the terminal database has it
-// ("" when the type lacks it).
-std::string capability(const std::string& term, const std::string& cap) {
-    std::string out;
-    if (FILE* f = ::popen(("tput -T '" + term + "' " + cap + " 2>/dev/null").c_str(), "r")) {
-        char buf[256];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
-}
 
 // A decoder told of a terminal type's keys, as the terminal display tells it.
 TerminalDecoder decoder_for(const std::string& term) {
