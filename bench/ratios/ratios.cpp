@@ -352,17 +352,16 @@ void row(const char* what, const std::string& now, const char* floor, const std:
     std::fflush(stdout);
 }
 
-std::string ms(double v) {
+// A figure as text in the given printf format.
+std::string figure(const char* format, double v) {
     char t[32];
-    std::snprintf(t, sizeof t, "%.2f ms", v);
+    std::snprintf(t, sizeof t, format, v);
     return t;
 }
 
-std::string mb(double v) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.1f MB", v);
-    return t;
-}
+std::string ms(double v) { return figure("%.2f ms", v); }
+
+std::string mb(double v) { return figure("%.1f MB", v); }
 
 std::string write_script(const dostest::Tree& t) {
     const std::string path = t.path("script");
@@ -720,17 +719,9 @@ PerKey step_down(Pty& p, int keys) {
     return {(cpu_ms(p.pid) - cpu0) / keys, static_cast<double>(p.bytes - bytes0) / keys};
 }
 
-std::string ms3(double v) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3f ms", v);
-    return t;
-}
+std::string ms3(double v) { return figure("%.3f ms", v); }
 
-std::string bytes_text(double v) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.0f B", v);
-    return t;
-}
+std::string bytes_text(double v) { return figure("%.0f B", v); }
 
 // Holding Down in the directory list of 150 directories ("7=File Directory"
 // first shows it) against `less` stepping a line at a time through a file of

@@ -75,6 +75,21 @@ std::optional<ScreenText> framed_text(const video::Adapter& a, int row, uint8_t 
     return std::nullopt;
 }
 
+// The list row the highlight frame stands around.
+std::optional<int> highlighted_row(const video::Adapter& a) {
+    if (!laid_out(a)) return std::nullopt;
+    const uint8_t frame = a.pixel(kWindowLineX, kWindowLineY);
+    if (frame == 0) return std::nullopt;
+    for (int row = kListFirstRow; row <= kListLastRow; ++row) {
+        const int top = 16 * (row - 1);
+        bool edge = true;
+        for (int y = top; y <= top + 14 && edge; ++y) edge = a.pixel(kFrameX, y) == frame;
+        for (int x = kFrameX; x <= kFrameX + 2 && edge; ++x) edge = a.pixel(x, top) == frame && a.pixel(x, top + 14) == frame;
+        if (edge) return row;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ScreenText> message_rows(const video::Adapter& a) {
@@ -90,19 +105,6 @@ std::vector<ScreenText> message_rows(const video::Adapter& a) {
     return out;
 }
 
-std::optional<int> highlighted_row(const video::Adapter& a) {
-    if (!laid_out(a)) return std::nullopt;
-    const uint8_t frame = a.pixel(kWindowLineX, kWindowLineY);
-    if (frame == 0) return std::nullopt;
-    for (int row = kListFirstRow; row <= kListLastRow; ++row) {
-        const int top = 16 * (row - 1);
-        bool edge = true;
-        for (int y = top; y <= top + 14 && edge; ++y) edge = a.pixel(kFrameX, y) == frame;
-        for (int x = kFrameX; x <= kFrameX + 2 && edge; ++x) edge = a.pixel(x, top) == frame && a.pixel(x, top + 14) == frame;
-        if (edge) return row;
-    }
-    return std::nullopt;
-}
 
 std::optional<ScreenText> highlighted_entry(const video::Adapter& a, Read how) {
     const auto row = highlighted_row(a);

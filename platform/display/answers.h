@@ -27,15 +27,14 @@ struct ScreenText {
 // window (a confirmation, the name it is about), each as its frame holds it.
 std::vector<ScreenText> message_rows(const video::Adapter& a);
 
-// The row of the list the highlight frame stands around, if a list shows
-// one, and that entry's text (up to its last character, with the blank
+// The entry of the list the highlight frame stands around, if a list shows
+// one: its row and text (up to its last character, with the blank
 // after it).
 // How a text is read: from the pixels, as a script's expect lines read it
 // (what a recording writes must read back the same), or from the adapter's
 // text layer (video::read_layer_text), which is cheaper.
 enum class Read { pixels, layer };
 
-std::optional<int> highlighted_row(const video::Adapter& a);
 std::optional<ScreenText> highlighted_entry(const video::Adapter& a, Read how = Read::pixels);
 
 // The path on the current directory line ("" when it shows none).

@@ -172,11 +172,6 @@ int open_beneath_no_links(int rootfd, const std::string& rel, int flags) {
                             RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS);
 }
 
-int dup_fd(int fd) {
-    const int r = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    return r < 0 ? neg_errno() : r;
-}
-
 uint64_t DirNames::ino(uint32_t i) const {
     auto it = std::lower_bound(inos.begin(), inos.end(), std::pair<uint32_t, uint64_t>{i, 0});
     return it != inos.end() && it->first == i ? it->second : 0;
@@ -514,7 +509,6 @@ int sync_dir(int dirfd) {
     return errno == EINVAL || errno == EROFS ? 0 : neg_errno();
 }
 
-int close_fd(Fd fd) { return ::close(fd.release()) < 0 ? neg_errno() : 0; }
 
 int reserve(int fd, long long length) {
     if (::fallocate(fd, 0, 0, static_cast<off_t>(length)) == 0) return 0;

@@ -96,8 +96,6 @@ int open_beneath(int rootfd, const std::string& rel, int flags, mode_t mode = 0)
 // The same with no symlink allowed anywhere on the way (-ELOOP, or another
 // error, when there is one).
 int open_beneath_no_links(int rootfd, const std::string& rel, int flags);
-// A second descriptor of an open file (O_CLOEXEC).
-int dup_fd(int fd);
 
 // For tests: refuse openat2 and use the O_NOFOLLOW walk instead.
 void force_walk(bool on);
@@ -212,8 +210,6 @@ int truncate(int fd, long long length);
 int sync_close(Fd fd);
 // Makes a directory's entries (a name made, removed or moved in it) durable.
 int sync_dir(int dirfd);
-// Closes a file, checked (some file systems report write errors only here).
-int close_fd(Fd fd);
 // Reserves the first `length` bytes of a file on the disk (fallocate), so
 // that writing them cannot fail for want of space. -EOPNOTSUPP where the
 // file system cannot.

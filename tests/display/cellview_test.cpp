@@ -18,6 +18,7 @@
 #include "display/terminal_cells.h"
 #include "pc/graph.h"
 #include "support/capture.h"
+#include "support/globals.h"
 #include "video/adapter.h"
 
 namespace {
@@ -73,10 +74,7 @@ protected:
     void SetUp() override {
         support::capture_stderr();
         ASSERT_EQ(_setvideomode(_VRES16COLOR), 30);
-        SetFactors();
-        SetColourRoles();
-        page = 0;
-        lchr = lchr_sv = 28;
+        progtest::reset_globals(false);
         Set_Dir_Screen();
     }
     void TearDown() override {
