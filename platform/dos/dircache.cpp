@@ -209,6 +209,8 @@ std::shared_ptr<Listing> plain_dirs_listing(int rootfd, int dirfd, const std::st
         n.host_len = e.len;
         n.type = e.type;
         l->host_names.append(raw.name(e));
+        if (e.type != DT_REG && e.type != DT_LNK)
+            if (const uint64_t ino = raw.ino(kept[k])) l->inos.emplace_back(static_cast<uint32_t>(k), ino);
     }
     for (auto& n : l->names) set_dos(*l, n, upper(l->host(n)));
     l->dos_order.resize(l->names.size());
@@ -235,8 +237,11 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
             n.type = e.type;
             l->names.push_back(n);
         }
+    // The inode numbers by where their names start in the block, which is
+    // where the names of the listing start too (in block order, as read).
+    std::vector<std::pair<uint32_t, uint64_t>> ino_at = std::move(raw.inos);
+    for (auto& [i, ino] : ino_at) i = raw.entries[i].at;
     std::vector<host::DirNames::Entry>().swap(raw.entries);
-    std::vector<std::pair<uint32_t, uint64_t>>().swap(raw.inos);
     l->host_names = std::move(raw.block);  // the names not shown stay in the block, unreferenced
     raw.block.clear();
     const Listing& cl = *l;
@@ -244,6 +249,13 @@ std::shared_ptr<Listing> complete_listing(int rootfd, int dirfd, const std::stri
     std::sort(l->names.begin(), l->names.end(),
               [&](const Listing::Name& a, const Listing::Name& b) { return cl.host(a) < cl.host(b); });
     const std::size_t count = l->names.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& n = l->names[i];
+        if (n.type == DT_REG || n.type == DT_LNK) continue;
+        auto it = std::lower_bound(ino_at.begin(), ino_at.end(), std::pair<uint32_t, uint64_t>{n.host_at, 0});
+        if (it != ino_at.end() && it->first == n.host_at) l->inos.emplace_back(static_cast<uint32_t>(i), it->second);
+    }
+    std::vector<std::pair<uint32_t, uint64_t>>().swap(ino_at);
     auto dos_less = [&](uint32_t a, uint32_t b) { return cl.dos(cl.names[a]) < cl.dos(cl.names[b]); };
 
     // The DOS forms of the host names that are valid 8.3 names in code page
@@ -359,6 +371,12 @@ const Listing::Name* Listing::find_host(std::string_view h) const {
     auto it = std::lower_bound(names.begin(), names.end(), h,
                                [&](const Name& n, std::string_view x) { return host(n) < x; });
     return it != names.end() && host(*it) == h ? &*it : nullptr;
+}
+
+uint64_t Listing::ino_of(const Name& n) const {
+    const auto i = static_cast<uint32_t>(&n - names.data());
+    auto it = std::lower_bound(inos.begin(), inos.end(), std::pair<uint32_t, uint64_t>{i, 0});
+    return it != inos.end() && it->first == i ? it->second : 0;
 }
 
 // ---- generated names ------------------------------------------------------------
@@ -497,7 +515,7 @@ bool DirTree::add_watch(Node& n, int dirfd) {
             return false;
         }
     }
-    const int wd = host::watch_add(watch_fd_.get(), dirfd);
+    const int wd = host::watch_add(watch_fd_.get(), dirfd, here_);
     if (wd < 0) return false;
     if (auto it = by_watch_.find(wd); it != by_watch_.end() && it->second != &n) {
         // The same watch for another node (the same directory under another
@@ -626,7 +644,7 @@ void DirTree::list_forget() {
 }
 
 DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::string& rel_from,
-                            const std::string& name, uint64_t root_dev) {
+                            const std::string& name, uint64_t ino, uint64_t root_dev) {
     Step s;
     // Without the mount table's word a name may lead elsewhere unseen.
     const bool known = trusted(from) && mounts_fd_.ok();
@@ -637,20 +655,28 @@ DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::stri
             s.fd = s.node->fd;
             return s;
         }
-    struct ::stat ls;
-    if (const int rc = host::stat_at(from_fd, name, ls); rc < 0) {
-        s.err = rc;
-        return s;
+    // The stat first only where it may spare the open: the listing's inode
+    // number is a node with a descriptor, or there is no such number.
+    bool stat_first = ino == 0;
+    if (ino) {
+        const auto it = nodes_.find({from.dev, ino});
+        stat_first = it != nodes_.end() && it->second->fd;
     }
-    if (S_ISDIR(ls.st_mode)) {
-        Node& c = node_of(ls);
-        if (!c.fd) {
+    struct ::stat ls;
+    if (stat_first)
+        if (const int rc = host::stat_at(from_fd, name, ls); rc < 0) {
+            s.err = rc;
+            return s;
+        }
+    if (!stat_first || S_ISDIR(ls.st_mode)) {
+        Node* c = stat_first ? &node_of(ls) : nullptr;
+        if (!c || !c->fd) {
             host::Fd d(host::open_beneath_no_links(from_fd, name, O_RDONLY | O_DIRECTORY));
             struct ::stat st;
             if (!d.ok() || host::stat_fd(d.get(), st) < 0) {
                 s.err = d.ok() ? -EIO : d.get();
                 if (s.err != -ELOOP) return s;
-                s.err = 0;  // a link since the stat: taken as a link below
+                s.err = 0;  // a link (since the stat, if one was taken): taken as a link below
                 if (const int rc = host::stat_at(from_fd, name, ls); rc < 0) {
                     s.err = rc;
                     return s;
@@ -665,11 +691,11 @@ DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::stri
                 return s;
             }
         } else {
-            touch(c);
-            s.node = &c;
-            s.fd = c.fd;
+            touch(*c);
+            s.node = c;
+            s.fd = c->fd;
             s.st = ls;
-            if (known) from.children[name] = &c;
+            if (known) from.children[name] = c;
             return s;
         }
     }
@@ -697,6 +723,7 @@ DirTree::Step DirTree::step(Node& from, int from_fd, int rootfd, const std::stri
 
 void DirTree::removed(Node& n, int dirfd, const std::string& host, bool moved) {
     n.children.erase(host);
+    n.held_entries = false;  // it may be the last one
     if (n.wd >= 0) n.expected.emplace(moved ? IN_MOVED_FROM : IN_DELETE, host);
     else cache_watch(n, dirfd);  // from now on the machine's own removals are told apart
 }
@@ -736,14 +763,19 @@ std::shared_ptr<const Listing> DirTree::listing(Node& n, int rootfd, int dirfd, 
         // then. Otherwise it is read again at each use.
         if (!n.cache_watch && !n.remote) n.remote = remote_dev(n.dev, dirfd);
         cache_watch(n, dirfd);
-        host::refresh_known_trashes();
         if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
             auto failed = std::make_shared<Listing>();
             failed->error = rc;
             return failed;
         }
+        // A trash is known by its identity only among entries that may be
+        // directories: only then is the home trash looked at again.
+        if (std::any_of(raw.entries.begin(), raw.entries.end(),
+                        [](const host::DirNames::Entry& e) { return e.type == DT_DIR || e.type == DT_UNKNOWN; }))
+            host::refresh_known_trashes();
         n.entries = host::DirNames();
         n.clean = true;
+        n.held_entries = !raw.entries.empty();
         n.expected.clear();
         n.children.clear();
         if (usable && only_removed(rootfd, dirfd, rel, raw, *n.listing)) {

@@ -70,8 +70,14 @@ struct Listing {
     std::string_view dos(const Name& n) const {
         return {(n.dos_own ? dos_names.data() : host_names.data()) + n.dos_at, n.dos_len};
     }
+    // The inode numbers the directory gave its entries that are neither
+    // regular files nor links, by their position in `names` (for a mount
+    // point, that of the directory underneath).
+    std::vector<std::pair<uint32_t, uint64_t>> inos;
     const Name* find(std::string_view dos) const;
     const Name* find_host(std::string_view host) const;
+    // The inode number of a name of this listing, 0 when none was given.
+    uint64_t ino_of(const Name& n) const;
 };
 
 // The generated names issued in one directory, each tied to its host name:
@@ -127,6 +133,9 @@ public:
         // Nothing but the machine's own changes since its listing was read
         // (with a watch: otherwise nothing is known).
         bool clean = false;
+        // Its last read found an entry (with a watch, while clean, it cannot
+        // have been removed since: see vouches_alive).
+        bool held_entries = false;
         std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
         // Names of this directory that led to a sub directory by a step
         // without links, while the node was clean and the mount table as it
@@ -157,9 +166,10 @@ public:
     // `name`:
     // - a clean node with `name` among its children gives that child and
     //   its descriptor without a system call;
-    // - else fstatat(from, name, AT_SYMLINK_NOFOLLOW) finds the directory
-    //   there now: a node of that device and inode with a descriptor gives
-    //   it;
+    // - else, when the inode number the listing gave `name` (`ino`, 0 when
+    //   not known) is a node with a descriptor, or is not known,
+    //   fstatat(from, name, AT_SYMLINK_NOFOLLOW) finds the directory there
+    //   now: a node of that device and inode with a descriptor gives it;
     // - else the one name is opened (openat2 beneath `from`, no symlink);
     // - a link is opened from the drive root by its whole path, which the
     //   kernel keeps beneath the root, and refused when it leads into a
@@ -171,7 +181,7 @@ public:
         int err = 0;                      // -errno when it failed
     };
     Step step(Node& from, int from_fd, int rootfd, const std::string& rel_from, const std::string& name,
-              uint64_t root_dev);
+              uint64_t ino, uint64_t root_dev);
 
     // The listing of the directory of `n`, open as `dirfd` at `rel`; read
     // again unless the node is clean. With `dirs_only` the listing may
@@ -218,6 +228,11 @@ public:
     // holds. (Not that the directory is still there: while it is held open
     // its own removal reaches no watch, only that of the directory above.)
     bool trusted(const Node& n) const { return n.wd >= 0 && n.clean && !n.remote; }
+    // The directory is still there: it is trusted, and held an entry when
+    // it was read. A directory is removed only once empty, and each entry's
+    // going reaches its watch (a removal of the machine's own clears the
+    // flag instead, as it may have left the directory empty).
+    bool vouches_alive(const Node& n) const { return trusted(n) && n.held_entries; }
 
 private:
     Node& node_of(const struct ::stat& st);
@@ -238,6 +253,7 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<Node>> nodes_;
     std::unordered_map<int, Node*> by_watch_;  // watch number -> node
     host::Fd watch_fd_, mounts_fd_;
+    host::WorkingDir here_;  // where the working directory was at the last watch
     bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
     std::size_t cache_watches_ = 0, list_uses_ = 0;
     // The nodes whose descriptor may be let go (neither a drive root nor

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -527,17 +529,29 @@ int watch_open() {
     return fd < 0 ? neg_errno() : fd;
 }
 
-int watch_add(int watchfd, int dirfd) {
+int watch_add(int watchfd, int dirfd, WorkingDir& here) {
     constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
     // The watch is set on the directory the descriptor holds, named ".":
     // the working directory is moved there for that one call and back to
     // where it is now (the process runs no other thread, and its signal
     // handlers only note the signal, so nothing names a path relative to it
-    // meanwhile). A lookup of /proc/self/fd/N, the other way, makes a proc
-    // inode at every call, a fifth of a scan's time.
-    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (here >= 0) {
+    // meanwhile). Where it is now is the directory of the last call while a
+    // statx finds the same mount and inode (a directory held open keeps its
+    // inode number, and its mount its number); else it is opened. A lookup
+    // of /proc/self/fd/N, the other way, makes a proc inode at every call,
+    // a fifth of a scan's time.
+    struct ::statx now {};
+    constexpr unsigned kWho = STATX_INO | STATX_MNT_ID;
+    const bool known = ::statx(AT_FDCWD, "", AT_EMPTY_PATH, kWho, &now) == 0 && (now.stx_mask & kWho) == kWho;
+    const uint64_t dev = makedev(now.stx_dev_major, now.stx_dev_minor);
+    if (!known || !here.fd.ok() || here.mnt != now.stx_mnt_id || here.dev != dev || here.ino != now.stx_ino) {
+        here.fd = Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        here.mnt = now.stx_mnt_id;
+        here.dev = dev;
+        here.ino = now.stx_ino;
+    }
+    if (here.fd.ok()) {
         int wd = 0, e = 0;
         const bool moved = ::fchdir(dirfd) == 0;  // refused where the directory cannot be searched
         if (moved) {
@@ -545,9 +559,9 @@ int watch_add(int watchfd, int dirfd) {
             e = errno;
             // Back where it was. Should that fail (the directory lost its
             // search right meanwhile), there is nowhere better to be.
-            [[maybe_unused]] const int back = ::fchdir(here);
+            [[maybe_unused]] const int back = ::fchdir(here.fd.get());
         }
-        ::close(here);
+        if (!known) here.fd.reset();  // nothing to tell it by next time
         if (moved) return wd < 0 ? -e : wd;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(dirfd);

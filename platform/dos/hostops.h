@@ -174,9 +174,15 @@ void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)());
 // working directory moved there for the call, else through the kernel's
 // name of the descriptor, so no path is looked up again) for entries made,
 // removed or renamed in it and for its own removal or move, and gives the
-// watch number.
+// watch number. `here` keeps where the working directory was at the last
+// call, to move it back there without opening it anew while a statx shows
+// it is still the same directory on the same mount.
 int watch_open();
-int watch_add(int watchfd, int dirfd);
+struct WorkingDir {
+    Fd fd;
+    uint64_t mnt = 0, dev = 0, ino = 0;
+};
+int watch_add(int watchfd, int dirfd, WorkingDir& here);
 struct WatchEvent {
     int wd = -1;
     uint32_t mask = 0;  // IN_* bits

@@ -155,7 +155,7 @@ Err Machine::chdir(const std::string& path) {
     std::vector<std::string> comps = w.comps;
     if (!w.leaf.empty()) {
         if (!w.entry) return Err::PathNotFound;
-        const auto d = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.root_dev);
+        const auto d = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.list->ino_of(*w.entry), w.root_dev);
         if (!d.node) return from_errno(-d.err) == Err::NotReady ? Err::NotReady : Err::PathNotFound;
         comps.push_back(w.leaf);
     }

@@ -141,10 +141,12 @@ private:
 
     std::array<std::string, kDrives> host_;
     mutable std::array<std::shared_ptr<const host::Fd>, kDrives> roots_;
-    // Lookups made as one batch: each drive's directory stat'ed, and the
+    // Lookups made as one batch: each drive's directory looked at, and the
     // watches read, at the batch's first lookup on it only.
     bool batch_ = false;
-    std::array<std::optional<struct ::stat>, kDrives> batch_root_;
+    std::array<bool, kDrives> batch_root_{};
+    // The node of each drive's directory, once a lookup has stat'ed it.
+    std::array<DirTree::Node*, kDrives> root_node_{};
     bool trash_ = false;
     std::string config_dir_;
     std::string trash_refused_;  // host directory of the last file no trash took

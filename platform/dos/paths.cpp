@@ -100,23 +100,32 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         typed_of.pop_back();
     }
 
-    // The drive's directory is still there: a stat of it tells (a watch
-    // does not, while the directory is held open). The lookups of one batch
-    // (the directory list's watch) take that stat, and what the watches
-    // saw, once.
-    struct ::stat root_st;
+    // The drive's directory is still there. Its watch tells while its
+    // listing is clean and held an entry: a directory is removed only once
+    // empty, and each entry's going reaches the watch. Otherwise a stat of it
+    // tells (its own removal reaches no watch while it is held open). The
+    // lookups of one batch (the directory list's watch) take that stat, and
+    // what the watches saw, once.
+    DirTree::Node* root = nullptr;
     if (batch_ && batch_root_[w.drive]) {
-        root_st = *batch_root_[w.drive];
         w.root = roots_[w.drive]->get();
+        root = root_node_[w.drive];
     } else {
-        w.root = root_fd(w.drive, &root_st);
-        if (w.root < 0) return fail<Where>(Err::NotReady);
         tree_.refresh();
-        if (batch_) batch_root_[w.drive] = root_st;
+        root = root_node_[w.drive];
+        if (root && tree_.vouches_alive(*root)) {
+            w.root = roots_[w.drive]->get();
+        } else {
+            struct ::stat root_st;
+            w.root = root_fd(w.drive, &root_st);
+            if (w.root < 0) return fail<Where>(Err::NotReady);
+            root = &tree_.root(roots_[w.drive], root_st);
+            root_node_[w.drive] = root;
+            w.dir_st = root_st;
+        }
+        if (batch_) batch_root_[w.drive] = true;
     }
-    w.root_dev = static_cast<uint64_t>(root_st.st_dev);
-    w.dir_st = root_st;
-    DirTree::Node* root = &tree_.root(roots_[w.drive], root_st);
+    w.root_dev = root->dev;
     const bool dirs_only = want != Want::everything;
     const bool leaf_plain = pattern || as_typed(typed_leaf, w.leaf);
     // Whether the listing of the directory at depth `i` may hold its
@@ -144,7 +153,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         if (!as_typed(typed_of[i], c) && cut_misses_typed(*l, typed_of[i], c, n)) return fail<Where>(Err::PathNotFound);
         if (!n) return fail<Where>(Err::PathNotFound);
         const std::string host(l->host(*n));
-        auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, host, w.root_dev);
+        auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, host, l->ino_of(*n), w.root_dev);
         if (!s.node) return failed(s.err);
         w.node = s.node;
         w.dir = std::move(s.fd);
@@ -182,7 +191,7 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
         return d;
     }
     if (!w.entry) return std::nullopt;
-    auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.root_dev);
+    auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.list->ino_of(*w.entry), w.root_dev);
     if (!s.node) return std::nullopt;
     d.dir = s.node;
     d.fd = std::move(s.fd);
@@ -199,6 +208,7 @@ std::optional<std::vector<std::string>> Machine::dos_comps(int drive,
     if (root < 0) return std::nullopt;
     tree_.refresh();
     DirTree::Node* node = &tree_.root(roots_[drive], st);
+    root_node_[drive] = node;
     std::shared_ptr<const host::Fd> dir = roots_[drive];
     std::vector<std::string> comps;
     std::string rel;
@@ -207,7 +217,7 @@ std::optional<std::vector<std::string>> Machine::dos_comps(int drive,
         const Listing::Name* n = l->find_host(comp);
         if (!n) return std::nullopt;
         comps.emplace_back(l->dos(*n));
-        auto s = tree_.step(*node, dir->get(), root, rel, comp, static_cast<uint64_t>(st.st_dev));
+        auto s = tree_.step(*node, dir->get(), root, rel, comp, l->ino_of(*n), static_cast<uint64_t>(st.st_dev));
         if (!s.node) return std::nullopt;
         node = s.node;
         dir = std::move(s.fd);

@@ -42,7 +42,8 @@ bool is_home_trash(const struct ::stat& st);
 // a drive, linked or not and whatever their name: the home trash as its
 // path leads (links resolved), and every volume trash used in this run.
 // refresh_known_trashes() looks at the home trash's path again (once per
-// directory read); known_trash_ino() is the cheap first test of a directory
+// read of a directory holding an entry that may be a directory);
+// known_trash_ino() is the cheap first test of a directory
 // entry's d_ino, is_known_trash() the test of a stat.
 void refresh_known_trashes();
 bool known_trash_ino(uint64_t ino);
