@@ -572,6 +572,7 @@ void DirTree::end_of_run() {
     // An instance holding no watch is torn down at once: no child for it.
     if (watch_fd_.ok() && !by_watch_.empty()) host::watch_close_at_exit(watch_fd_.release());
     watch_fd_.reset();
+    here_ = {};
     by_watch_.clear();
     for (auto& [id, n] : nodes_) {
         n->wd = -1;

@@ -82,6 +82,35 @@ TEST(Race, DriveRootSwappedAfterTheListingKeepsTheListedFiles) {
     EXPECT_EQ(t.contents("other"), other);
 }
 
+// The drive's directory removed by another process after the machine read
+// it: empty then, emptied by the other process first, or emptied by the
+// machine's own erase. Each time the drive is not ready at the next lookup.
+TEST(Race, DriveDirectoryRemovedByAnotherIsNotReady) {
+    struct Case {
+        const char* what;
+        bool file, own_erase;
+    } cases[] = {{"empty", false, false}, {"emptied by the other", true, false}, {"emptied by an erase", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        if (c.file) t.file("c/F.TXT", "f");
+        else t.dir("c");
+        Config cfg;
+        cfg.drives[2] = t.path("c");
+        cfg.start_dir = t.path("c");
+        Machine m(cfg);
+        EXPECT_EQ(listed(m, "C:\\*.*").size(), c.file ? 1u : 0u);
+        if (c.own_erase) {
+            ASSERT_EQ(m.unlink("C:\\F.TXT"), Err::None);
+        }
+        std::filesystem::remove_all(t.path("c"));
+        uint8_t dta[64] = {};
+        EXPECT_EQ(m.find_first("C:\\*.*", 0x06, dta), Err::NotReady);
+        EXPECT_EQ(m.get_attr("C:\\F.TXT").err, Err::NotReady);
+        EXPECT_EQ(m.create("C:\\NEW.TXT", 0).err, Err::NotReady);
+    }
+}
+
 // A subdirectory and a link to an outside directory trade places each time
 // the erase writes a trash record, that is between the lookup of a file and
 // its move. Only files that were looked up on the drive may reach the

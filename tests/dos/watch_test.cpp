@@ -194,14 +194,13 @@ TEST(Watch, TheEndOfTheRunLeavesNoProcessBehind) {
 }
 
 // Setting a watch leaves the process's working directory where it is at
-// that moment, also after the process moved elsewhere between two watches.
+// that moment, also after the process moved elsewhere between two watches:
+// to another directory, or to the same directory through a bind mount
+// (the same inode, another mount).
 TEST(Watch, SettingOneLeavesTheWorkingDirectoryWhereItIs) {
     NEEDS_INOTIFY();
     Tree t;
-    t.dir("c/A");
-    t.dir("c/B");
-    t.dir("first");
-    t.dir("second");
+    for (const char* d : {"c/A", "c/B", "c/C", "first", "second", "bound"}) t.dir(d);
     const fs::path before = fs::current_path();
     auto m = machine_for(t);
     fs::current_path(t.path("first"));
@@ -210,5 +209,15 @@ TEST(Watch, SettingOneLeavesTheWorkingDirectoryWhereItIs) {
     fs::current_path(t.path("second"));
     m->watch_dirs({"C:\\", "C:\\A", "C:\\B"});
     EXPECT_EQ(fs::current_path(), fs::path(t.path("second")));
+    if (::mount(t.path("second").c_str(), t.path("bound").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        std::printf("not run: the bind mount case (mount --bind failed: %s)\n", std::strerror(errno));
+    } else {
+        fs::current_path(t.path("bound"));
+        m->watch_dirs({"C:\\", "C:\\A", "C:\\B", "C:\\C"});
+        EXPECT_EQ(fs::current_path(), fs::path(t.path("bound")));
+        fs::current_path(before);
+        m.reset();  // the machine lets go of where the working directory was
+        EXPECT_EQ(::umount2(t.path("bound").c_str(), 0), 0) << std::strerror(errno);
+    }
     fs::current_path(before);
 }
