@@ -55,7 +55,10 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     if (!mapped(w.drive)) return fail<Where>(Err::InvalidDrive);
 
     bool absolute = pos < path.size() && (path[pos] == '\\' || path[pos] == '/');
+    // Room made at once for a usual depth: the vectors of components do not
+    // grow one step at a time.
     std::vector<std::string> typed;
+    typed.reserve(8);
     while (pos < path.size()) {
         while (pos < path.size() && (path[pos] == '\\' || path[pos] == '/')) {
             // An empty component between two separators is refused.
@@ -73,10 +76,15 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         pos = end;
     }
 
-    std::vector<std::string> comps = absolute ? std::vector<std::string>{} : cwd_[w.drive];
+    const std::vector<std::string>& cwd = cwd_[w.drive];
+    std::vector<std::string> comps;
+    comps.reserve((absolute ? 0 : cwd.size()) + typed.size());
+    if (!absolute) comps.assign(cwd.begin(), cwd.end());
     // What was typed for each component taken from the path (empty for the
     // ones of the current directory), to tell a cut name from a typed one.
-    std::vector<std::string> typed_of(comps.size());
+    std::vector<std::string> typed_of;
+    typed_of.reserve(comps.capacity());
+    typed_of.resize(comps.size());
     for (std::size_t i = 0; i < typed.size(); ++i) {
         bool last = i + 1 == typed.size();
         auto cut = cut_83(typed[i], pattern && last);
@@ -89,8 +97,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
             }
             continue;
         }
-        comps.push_back(*cut);
-        typed_of.push_back(typed[i]);
+        comps.push_back(std::move(*cut));
+        typed_of.push_back(std::move(typed[i]));
     }
     std::string typed_leaf;
     if (!comps.empty()) {
@@ -145,6 +153,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     // of the directory before it.
     w.node = root;
     w.dir = roots_[w.drive];
+    w.comps.reserve(comps.size());
     auto l = tree_.listing(*w.node, w.root, w.root, w.rel, dirs_at(0));
     if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
     for (std::size_t i = 0; i < comps.size(); ++i) {
@@ -158,7 +167,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         w.node = s.node;
         w.dir = std::move(s.fd);
         w.dir_st = s.st;
-        w.rel = join_rel(w.rel, host);
+        if (!w.rel.empty()) w.rel += '/';
+        w.rel += host;
         w.comps.push_back(c);
         l = tree_.listing(*w.node, w.root, w.fd(), w.rel, dirs_at(i + 1));
         if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
