@@ -126,11 +126,29 @@ void scan(benchmark::State& state, void (*make)(DriveTree&)) {
     state.counters["dropped"] = scan_dropped;
 }
 
+// The first scan of a machine: every directory opened, watched and read.
+// A fresh machine for each (made and let go outside the figure).
+void BM_ScanFullList191First(benchmark::State& state) {
+    DriveTree t;
+    make_full(t);
+    t.age();
+    QuietStderr quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.install();
+        state.ResumeTiming();
+        SetDosPath("C:\\*.*");
+        benchmark::DoNotOptimize(filepath);
+    }
+    state.counters["listed"] = show_num;
+}
+
 void BM_ScanFullList191(benchmark::State& s) { scan(s, make_full); }
 void BM_ScanWideTree5000(benchmark::State& s) { scan(s, make_wide); }
 void BM_ScanDeepTree5000(benchmark::State& s) { scan(s, make_deep); }
 
 BENCHMARK(BM_ScanFullList191)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanFullList191First)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
 

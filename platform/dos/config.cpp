@@ -48,7 +48,11 @@ Config make_config(const ConfigSource& src) {
     return c;
 }
 
-Config config_from_settings(const Settings& s) { return make_config(config_source(s)); }
+Config config_from_settings(const Settings& s) {
+    Config c = make_config(config_source(s));
+    c.fixed_working_dir = true;  // the program's machine
+    return c;
+}
 
 Config config_from_environment() { return make_config(config_source_from_environment()); }
 

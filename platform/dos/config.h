@@ -24,6 +24,10 @@ struct Config {
     // Host directory of the user's own settings files, outside every drive
     // ("" = none): $XDG_CONFIG_HOME/dirassist, by default ~/.config/dirassist.
     std::string config_dir;
+    // The process never changes its working directory while the machine
+    // runs (the program's case: it moves there before boot, never after). A
+    // watch then moves it and back without looking where it is each time.
+    bool fixed_working_dir = false;
 };
 
 // What the configuration is made of, as the process's environment gives it

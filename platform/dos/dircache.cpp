@@ -462,6 +462,7 @@ DirTree::Node& DirTree::node_of(const struct ::stat& st) {
 DirTree::Node& DirTree::root(const std::shared_ptr<const host::Fd>& fd, const struct ::stat& st) {
     Node& n = node_of(st);
     out_of_lru(n);
+    if (n.fd != fd) n.fd_unread = true;  // the machine's own, opened for it
     n.fd = fd;
     n.pinned = true;
     return n;
@@ -495,6 +496,7 @@ void DirTree::trim_fds() {
 void DirTree::keep_fd(Node& n, std::shared_ptr<const host::Fd> fd) {
     if (n.pinned) return;
     n.fd = std::move(fd);
+    n.fd_unread = true;  // just opened by a step
     if (n.list_uses > 0) return;  // held while the list's watch reads from it
     if (n.in_lru) {
         touch(n);
@@ -572,7 +574,7 @@ void DirTree::end_of_run() {
     // An instance holding no watch is torn down at once: no child for it.
     if (watch_fd_.ok() && !by_watch_.empty()) host::watch_close_at_exit(watch_fd_.release());
     watch_fd_.reset();
-    here_ = {};
+    here_.fd.reset();
     by_watch_.clear();
     for (auto& [id, n] : nodes_) {
         n->wd = -1;
@@ -764,7 +766,10 @@ std::shared_ptr<const Listing> DirTree::listing(Node& n, int rootfd, int dirfd, 
         // then. Otherwise it is read again at each use.
         if (!n.cache_watch && !n.remote) n.remote = remote_dev(n.dev, dirfd);
         cache_watch(n, dirfd);
-        if (const int rc = host::read_dir(dirfd, raw); rc < 0) {
+        const bool own = n.fd && n.fd->get() == dirfd;
+        const bool unread = own && n.fd_unread;
+        if (own) n.fd_unread = false;
+        if (const int rc = host::read_dir(dirfd, raw, unread); rc < 0) {
             auto failed = std::make_shared<Listing>();
             failed->error = rc;
             return failed;

@@ -145,12 +145,15 @@ public:
         // drive's directory only: one on another file system mounted inside
         // the drive would keep it busy).
         std::shared_ptr<const host::Fd> fd;
+        bool fd_unread = false;  // `fd` was never read: it stands at the start
         bool pinned = false;  // a drive root: its descriptor is the machine's
         bool in_lru = false;  // its descriptor may be let go (DirTree::lru_)
         std::list<Node*>::iterator lru_at;
     };
 
-    DirTree() = default;
+    // `fixed_working_dir`: the process never moves its working directory
+    // itself (Config::fixed_working_dir).
+    explicit DirTree(bool fixed_working_dir = false) { here_.fixed = fixed_working_dir; }
     ~DirTree();
     DirTree(const DirTree&) = delete;
     DirTree& operator=(const DirTree&) = delete;

@@ -179,13 +179,13 @@ uint64_t DirNames::ino(uint32_t i) const {
     return it != inos.end() && it->first == i ? it->second : 0;
 }
 
-int read_dir(int dirfd, DirNames& out) {
+int read_dir(int dirfd, DirNames& out, bool unread) {
     out.block.clear();
     out.entries.clear();
     out.inos.clear();
     // From the start, whatever an earlier read left (a duplicate shares the
     // position); the entries straight from the kernel.
-    if (::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
+    if (!unread && ::lseek(dirfd, 0, SEEK_SET) < 0) return neg_errno();
     struct Entry64 {
         ino64_t d_ino;
         off64_t d_off;
@@ -538,14 +538,16 @@ int watch_add(int watchfd, int dirfd, WorkingDir& here) {
     // handlers only note the signal, so nothing names a path relative to it
     // meanwhile). Where it is now is the directory of the last call while a
     // statx finds the same mount and inode (a directory held open keeps its
-    // inode number, and its mount its number); else it is opened. A lookup
+    // inode number, and its mount its number), or without a look when the
+    // process never moves it; else it is opened. A lookup
     // of /proc/self/fd/N, the other way, makes a proc inode at every call,
     // a fifth of a scan's time.
     struct ::statx now {};
     constexpr unsigned kWho = STATX_INO | STATX_MNT_ID;
-    const bool known = ::statx(AT_FDCWD, "", AT_EMPTY_PATH, kWho, &now) == 0 && (now.stx_mask & kWho) == kWho;
+    const bool same = here.fixed && here.fd.ok();  // it cannot have moved
+    const bool known = same || (::statx(AT_FDCWD, "", AT_EMPTY_PATH, kWho, &now) == 0 && (now.stx_mask & kWho) == kWho);
     const uint64_t dev = makedev(now.stx_dev_major, now.stx_dev_minor);
-    if (!known || !here.fd.ok() || here.mnt != now.stx_mnt_id || here.dev != dev || here.ino != now.stx_ino) {
+    if (!same && (!known || !here.fd.ok() || here.mnt != now.stx_mnt_id || here.dev != dev || here.ino != now.stx_ino)) {
         here.fd = Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
         here.mnt = now.stx_mnt_id;
         here.dev = dev;

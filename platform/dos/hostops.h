@@ -118,8 +118,9 @@ struct DirNames {
 };
 // Reads the names of a directory (without "." and "..") in the order the
 // file system gives them, from its start: the position of `dirfd` (and of
-// any duplicate of it) is set back first. `dirfd` is not consumed.
-int read_dir(int dirfd, DirNames& out);
+// any duplicate of it) is set back first, unless `unread` says the
+// descriptor was never read. `dirfd` is not consumed.
+int read_dir(int dirfd, DirNames& out, bool unread = false);
 
 // lstat of one name in a directory (a symlink is reported as itself); with
 // `follow`, stat of what it leads to.
@@ -176,11 +177,13 @@ void test_rename_fallbacks(bool no_noreplace, bool no_links, void (*between)());
 // removed or renamed in it and for its own removal or move, and gives the
 // watch number. `here` keeps where the working directory was at the last
 // call, to move it back there without opening it anew while a statx shows
-// it is still the same directory on the same mount.
+// it is still the same directory on the same mount (or, when `fixed`, as
+// the process never moves it itself).
 int watch_open();
 struct WorkingDir {
     Fd fd;
     uint64_t mnt = 0, dev = 0, ino = 0;
+    bool fixed = false;
 };
 int watch_add(int watchfd, int dirfd, WorkingDir& here);
 struct WatchEvent {

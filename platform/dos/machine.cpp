@@ -92,7 +92,8 @@ struct Machine::Handle {
 // ---- drives ---------------------------------------------------------------------
 
 Machine::Machine(const Config& cfg)
-    : host_(usable_drives(cfg)), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles) {
+    : host_(usable_drives(cfg)), trash_(cfg.trash), config_dir_(cfg.config_dir), handles_(kHandles),
+      tree_(cfg.fixed_working_dir) {
     handles_[0].kind = handles_[1].kind = handles_[2].kind = Handle::Console;
     handles_[3].kind = handles_[4].kind = Handle::Null;
     dta_ = psp_.data() + 0x80;
