@@ -153,3 +153,17 @@ BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+namespace {
+void BM_TmpResolve(benchmark::State& state) {
+    DriveTree t;
+    make_full(t);
+    t.age();
+    t.install();
+    auto& m = pc::dos::machine();
+    m.chdir("C:\\A0\\B3\\C3");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.chdir("C:\\A0\\B3\\C3"));
+    }
+}
+BENCHMARK(BM_TmpResolve);
+}

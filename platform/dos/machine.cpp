@@ -153,12 +153,12 @@ Err Machine::chdir(const std::string& path) {
     auto r = resolve(path, false, true, Want::directories);
     if (!r.ok()) return r.err;
     Where& w = r.value;
-    std::vector<std::string> comps = w.comps;
+    std::vector<std::string> comps = std::move(w.comps);
     if (!w.leaf.empty()) {
         if (!w.entry) return Err::PathNotFound;
         const auto d = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.list->ino_of(*w.entry), w.root_dev);
         if (!d.node) return from_errno(-d.err) == Err::NotReady ? Err::NotReady : Err::PathNotFound;
-        comps.push_back(w.leaf);
+        comps.push_back(std::move(w.leaf));
     }
     if (dos_length(comps) > kMaxCurDir) return Err::PathNotFound;
     cwd_[w.drive] = std::move(comps);

@@ -24,7 +24,7 @@ namespace {
 // user means that entry (it shows under a generated name), and the cut name
 // would reach a different file, or make one beside it. Such a name is
 // refused rather than followed to the wrong file.
-bool cut_misses_typed(const Listing& l, const std::string& typed, const std::string& cut,
+bool cut_misses_typed(const Listing& l, std::string_view typed, const std::string& cut,
                       const Listing::Name* hit) {
     const std::string typed_up = upper_437(typed);
     if (typed_up == cut) return false;  // taken as typed
@@ -36,8 +36,12 @@ bool cut_misses_typed(const Listing& l, const std::string& typed, const std::str
 // Whether a component was taken as typed (or not typed at all): only a cut
 // one is checked against every entry's host name (cut_misses_typed), which
 // needs a complete listing.
-bool as_typed(const std::string& typed, const std::string& cut) {
-    return typed.empty() || upper_437(typed) == cut;
+bool as_typed(std::string_view typed, std::string_view cut) {
+    if (typed.empty()) return true;
+    if (typed.size() != cut.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (upper_437(static_cast<unsigned char>(typed[i])) != static_cast<unsigned char>(cut[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -57,7 +61,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     bool absolute = pos < path.size() && (path[pos] == '\\' || path[pos] == '/');
     // Room made at once for a usual depth: the vectors of components do not
     // grow one step at a time.
-    std::vector<std::string> typed;
+    std::vector<std::string_view> typed;  // into `path`
     typed.reserve(8);
     while (pos < path.size()) {
         while (pos < path.size() && (path[pos] == '\\' || path[pos] == '/')) {
@@ -72,7 +76,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
         }
         std::size_t end = path.find_first_of("\\/", pos);
         if (end == std::string::npos) end = path.size();
-        typed.push_back(path.substr(pos, end - pos));
+        typed.push_back(std::string_view(path).substr(pos, end - pos));
         pos = end;
     }
 
@@ -82,7 +86,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     if (!absolute) comps.assign(cwd.begin(), cwd.end());
     // What was typed for each component taken from the path (empty for the
     // ones of the current directory), to tell a cut name from a typed one.
-    std::vector<std::string> typed_of;
+    std::vector<std::string_view> typed_of;
     typed_of.reserve(comps.capacity());
     typed_of.resize(comps.size());
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -98,9 +102,9 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
             continue;
         }
         comps.push_back(std::move(*cut));
-        typed_of.push_back(std::move(typed[i]));
+        typed_of.push_back(typed[i]);
     }
-    std::string typed_leaf;
+    std::string_view typed_leaf;
     if (!comps.empty()) {
         w.leaf = comps.back();
         typed_leaf = typed_of.back();
@@ -153,7 +157,7 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     // of the directory before it.
     w.node = root;
     w.dir = roots_[w.drive];
-    w.comps.reserve(comps.size());
+    w.comps.reserve(comps.size() + 1);  // room for the leaf, which a caller may add
     auto l = tree_.listing(*w.node, w.root, w.root, w.rel, dirs_at(0));
     if (l->error && from_errno(-l->error) == Err::NotReady) return fail<Where>(Err::NotReady);
     for (std::size_t i = 0; i < comps.size(); ++i) {
