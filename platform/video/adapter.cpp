@@ -174,7 +174,18 @@ const ModeInfo* mode_info(int number) {
     return nullptr;
 }
 
-Adapter::Adapter(AdapterKind kind) : kind_(kind) { set_mode(kStartMode); }
+Adapter::Adapter(AdapterKind kind) : kind_(kind) {
+    // Room for the cells of the largest mode at once: a mode set then
+    // reuses the memory of the one before instead of taking new pages.
+    std::size_t most = 0;
+    for (const auto& m : kModes) most = std::max(most, static_cast<std::size_t>(m.cols) * m.rows);
+    shown_.reserve(most);
+    want_.reserve(most);
+    text_.reserve(most);
+    lines_.reserve(most);
+    touched_.reserve(most);
+    set_mode(kStartMode);
+}
 
 bool Adapter::offers(int mode) const {
     if (!mode_info(mode)) return false;
