@@ -411,7 +411,12 @@ std::unique_ptr<Terminal> Terminal::open(std::string* error) {
     t->keys_.expect_x10_mouse(mouse_form == MouseForm::x10);
     own_modes(true);
     keep_stderr();
-    t->draw();
+    // Nothing is drawn yet: at boot the adapter holds a blank text screen,
+    // which the program replaces by its own mode before it shows anything.
+    // The first picture comes at the program's first wait, or once it has
+    // been busy for the throttle's time (as during a long scan).
+    t->dirty_ = true;
+    t->last_draw_ms_ = now_ms();
     return t;
 }
 

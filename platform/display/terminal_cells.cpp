@@ -261,7 +261,26 @@ Block gather(const uint8_t* pixels, int width, int x, int y, int w, int h) {
 
 constexpr int kCacheBits = 10;
 
-Seen& slot(std::vector<Seen>& table, const Block& b) { return table[b.hash >> (64 - kCacheBits)]; }
+// A table of kept looks: one place per hash value, holding the position of
+// its entry (plus one; 0 for none), the entries in the order first used. A
+// screen shows a few dozen blocks, so the entries take a few pages, not the
+// whole table's worth at the first look.
+struct SeenTable {
+    std::vector<uint16_t> at = std::vector<uint16_t>(std::size_t{1} << kCacheBits);
+    std::vector<Seen> entries;
+};
+
+// The entry of the block's place (a new, empty one if none): what was seen
+// there last, which the caller compares with the block. Good until the next
+// call on the same table.
+Seen& slot(SeenTable& table, const Block& b) {
+    uint16_t& i = table.at[b.hash >> (64 - kCacheBits)];
+    if (!i) {
+        table.entries.emplace_back();
+        i = static_cast<uint16_t>(table.entries.size());
+    }
+    return table.entries[i - 1];
+}
 
 bool same(const Seen& e, const Block& b, int h) {
     return e.words == b.words && e.h == h && std::equal(b.key.begin(), b.key.begin() + b.words, e.key.begin());
@@ -300,8 +319,7 @@ void keep(Seen& e, const Block& b, int h, int code, bool alone, const CellLook& 
 }
 
 struct SeenCells {
-    std::vector<Seen> cells = std::vector<Seen>(std::size_t{1} << kCacheBits);
-    std::vector<Seen> rings = std::vector<Seen>(std::size_t{1} << kCacheBits);
+    SeenTable cells, rings;
 };
 
 SeenCells& seen_cells() {
