@@ -259,6 +259,40 @@ Block gather(const uint8_t* pixels, int width, int x, int y, int w, int h) {
     return b;
 }
 
+// The block of w x h pixels from (x, y) around a cell, cut to the screen:
+// pixels beyond an edge count as 0, and the edges that cut it (bits 1 left,
+// 2 top, 4 right, 8 bottom) are part of its key (a cell's ring always
+// reaches the same distance past an edge). *on receives the part on the
+// screen, *cut the edges.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Block gather_ring(const uint8_t* pixels, int width, int height, int x, int y, int w, int h, int* cut, Rect* on) {
+    *cut = (x < 0 ? 1 : 0) | (y < 0 ? 2 : 0) | (x + w > width ? 4 : 0) | (y + h > height ? 8 : 0);
+    on->x = std::max(x, 0);
+    on->y = std::max(y, 0);
+    on->w = std::min(x + w, width) - on->x;
+    on->h = std::min(y + h, height) - on->y;
+    if (*cut == 0) return gather(pixels, width, x, y, w, h);
+    Block b;
+    b.words = h * 2;
+    b.hash = static_cast<uint64_t>(w << 8 | h | *cut << 16);
+    for (int r = 0; r < h; ++r) {
+        uint8_t row[16] = {};
+        const int sy = y + r;
+        if (sy >= 0 && sy < height)
+            for (int i = 0; i < w; ++i)
+                if (const int sx = x + i; sx >= 0 && sx < width) row[i] = pixels[static_cast<std::size_t>(sy) * width + sx];
+        std::memcpy(&b.key[r * 2], row, 8);
+        std::memcpy(&b.key[r * 2 + 1], row + 8, 8);
+    }
+    for (int i = 0; i < b.words; ++i) {
+        b.hash = (b.hash ^ b.key[i]) * 0x9E3779B97F4A7C15u;
+        b.hash ^= b.hash >> 29;
+    }
+    return b;
+}
+
 constexpr int kCacheBits = 10;
 
 // A table of kept looks: one place per hash value, holding the position of
@@ -345,25 +379,26 @@ CellLook look_at(const video::Adapter& a, const std::array<uint32_t, 256>& rgb, 
     const bool known = same(e, own, h);
     if (known && e.alone && same_colours(e, rgb)) return e.look;
     const int code = known ? e.code : video::read_cell(a, col, row);
-    // Lines through the cell: by the block around it, when that lies on the
-    // screen.
+    // Lines through the cell: by the block around it (cut to the screen at
+    // its edges, which then count in the key too).
     const int rx = x0 - kRing, ry = y0 - kRing, rw = 8 + 2 * kRing, rh = h + 2 * kRing;
-    const bool ring_inside = rx >= 0 && ry >= 0 && rx + rw <= w && ry + rh <= height;
     Block ring;
+    Rect on;
+    int cut = 0;
     Seen* r = nullptr;
-    if (known && !e.alone && ring_inside) {
-        ring = gather(pixels, w, rx, ry, rw, rh);
+    if (known && !e.alone) {
+        ring = gather_ring(pixels, w, height, rx, ry, rw, rh, &cut, &on);
         r = &slot(seen.rings, ring);
-        if (same(*r, ring, h) && same_colours(*r, rgb)) return r->look;
+        if (same(*r, ring, h | cut << 8) && same_colours(*r, rgb)) return r->look;
     }
     const CellLook look = look_of(c, code, &alone);
     keep(e, own, h, code, alone, look, pixels, w, x0, y0, 8, h, rgb);
-    if (!alone && ring_inside) {
+    if (!alone) {
         if (!r) {
-            ring = gather(pixels, w, rx, ry, rw, rh);
+            ring = gather_ring(pixels, w, height, rx, ry, rw, rh, &cut, &on);
             r = &slot(seen.rings, ring);
         }
-        keep(*r, ring, h, code, false, look, pixels, w, rx, ry, rw, rh, rgb);
+        keep(*r, ring, h | cut << 8, code, false, look, pixels, w, on.x, on.y, on.w, on.h, rgb);
     }
     return look;
 }
