@@ -106,6 +106,11 @@ TEST(TerminalCells, CellSeenBeforeReadAsItIsNow) {
     s.box(15, 5 * 16 + 8, 100, 5 * 16 + 8, 11);
     EXPECT_EQ(s.at(1, 5).line, Line::tee_right);
     EXPECT_EQ(s.at(2, 5).line, Line::horizontal);
+    // The same on the top row, whose block around reaches past the screen:
+    // a line from below joins the frame's top line there.
+    EXPECT_EQ(s.at(40, 0).line, Line::horizontal);
+    s.box(324, 16, 324, 40, 11);
+    EXPECT_EQ(s.at(40, 0).line, Line::tee_down);
 }
 
 TEST(TerminalCells, LineJoiningAllEnds) {
