@@ -516,6 +516,8 @@ bool DirTree::add_watch(Node& n, int dirfd) {
             watch_failed_ = true;
             return false;
         }
+        open_changes();
+        if (changes_fd_.ok() && host::changes_add(changes_fd_.get(), watch_fd_.get(), 1) < 0) changes_fd_.reset();
     }
     const int wd = host::watch_add(watch_fd_.get(), dirfd, here_);
     if (wd < 0) return false;
@@ -622,13 +624,21 @@ void DirTree::pump() {
     }
 }
 
+void DirTree::open_changes() {
+    if (mounts_tried_) return;
+    mounts_tried_ = true;
+    mounts_fd_ = host::Fd(host::mounts_open());
+    changes_fd_ = host::Fd(host::changes_open());
+    if (changes_fd_.ok() && mounts_fd_.ok() && host::changes_add(changes_fd_.get(), mounts_fd_.get(), 2) < 0)
+        changes_fd_.reset();
+}
+
 void DirTree::refresh() {
     if (ended_) return;
-    if (!mounts_tried_) {
-        mounts_tried_ = true;
-        mounts_fd_ = host::Fd(host::mounts_open());
-    }
-    const int got = host::poll_changes(by_watch_.empty() ? -1 : watch_fd_.get(), mounts_fd_.get());
+    open_changes();
+    const int got = changes_fd_.ok()
+                        ? host::changes_ready(changes_fd_.get())
+                        : host::poll_changes(by_watch_.empty() ? -1 : watch_fd_.get(), mounts_fd_.get());
     // A file system mounted or taken off anywhere: a name may lead
     // elsewhere now without any change in its directory.
     if (got & 2)

@@ -251,11 +251,13 @@ private:
     void out_of_lru(Node& n);
     void trim_fds();
     void pump();
+    void open_changes();
     bool remote_dev(uint64_t dev, int fd);
 
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<Node>> nodes_;
     std::unordered_map<int, Node*> by_watch_;  // watch number -> node
     host::Fd watch_fd_, mounts_fd_;
+    host::Fd changes_fd_;  // both of them in one epoll set (refresh)
     host::WorkingDir here_;  // where the working directory was at the last watch
     bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
     std::size_t cache_watches_ = 0, list_uses_ = 0;

@@ -6,6 +6,7 @@
 #include <linux/openat2.h>
 #include <pwd.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -616,6 +617,30 @@ int poll_changes(int watchfd, int mountsfd) {
     }
     if (n <= 0) return 0;
     return ((p[0].revents & POLLIN) ? 1 : 0) | ((p[1].revents & (POLLPRI | POLLERR)) ? 2 : 0);
+}
+
+int changes_open() {
+    const int fd = ::epoll_create1(EPOLL_CLOEXEC);
+    return fd < 0 ? neg_errno() : fd;
+}
+
+int changes_add(int changesfd, int fd, int which) {
+    struct epoll_event e {};
+    e.events = which == 1 ? EPOLLIN : EPOLLPRI;
+    e.data.u32 = static_cast<uint32_t>(which);
+    return ::epoll_ctl(changesfd, EPOLL_CTL_ADD, fd, &e) < 0 ? neg_errno() : 0;
+}
+
+int changes_ready(int changesfd) {
+    struct epoll_event e[2];
+    int n = 0;
+    for (;;) {
+        n = ::epoll_wait(changesfd, e, 2, 0);
+        if (n >= 0 || errno != EINTR) break;
+    }
+    int got = 0;
+    for (int i = 0; i < n; ++i) got |= static_cast<int>(e[i].data.u32);
+    return got;
 }
 
 int watch_remove(int watchfd, int wd) {

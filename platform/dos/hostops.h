@@ -200,6 +200,12 @@ int mounts_open();
 // mount table changed since the last call (each change is told once).
 // Either descriptor may be -1.
 int poll_changes(int watchfd, int mountsfd);
+// The same through one epoll set that holds both (made once, each added as
+// it is opened: `which` 1 for the watches, 2 for the mount table), which
+// looks at neither descriptor itself until it is woken: -errno without it.
+int changes_open();
+int changes_add(int changesfd, int fd, int which);
+int changes_ready(int changesfd);
 // Closes an inotify instance at the end of the run. The kernel tears one
 // that holds watches down only after a grace period of its own, which the
 // task dropping the last reference waits out (0.2 ms or some 15 ms here,
