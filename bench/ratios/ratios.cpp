@@ -817,8 +817,6 @@ int main(int argc, char** argv) {
     start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
     start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
     start_up("start-up and ESC, 191 dirs without files", 191, 0, "<= 1.5x");
-    start_up("start-up and ESC, one dir of 200,000 files", 1, 200000, "<= 1.3x");
-    start_up("start-up and ESC, one dir of 1,000,000 files", 1, 1000000, "<= 1.5x");
     listing();
     erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
           "<= 2x");
@@ -833,8 +831,13 @@ int main(int argc, char** argv) {
     peak_rss("peak RSS, headless, empty drive", 0);
     peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
     peak_rss("peak RSS, headless, 50,000 long names in the root", 50000, true);
-    peak_rss("peak RSS, headless, 1,000,000 files in the root", 1000000, false, true, "<= 1.25x");
     terminal_first_screen();
     terminal_down();
+    // The trees of hundreds of thousands of files last: the kernel goes on
+    // freeing their inodes and dentries for a while after they are removed,
+    // which would fall into the rows of a few milliseconds.
+    start_up("start-up and ESC, one dir of 200,000 files", 1, 200000, "<= 1.3x");
+    start_up("start-up and ESC, one dir of 1,000,000 files", 1, 1000000, "<= 1.5x");
+    peak_rss("peak RSS, headless, 1,000,000 files in the root", 1000000, false, true, "<= 1.25x");
     return 0;
 }

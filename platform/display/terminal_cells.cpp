@@ -282,7 +282,8 @@ Block gather_ring(const uint8_t* pixels, int width, int height, int x, int y, in
         const int sy = y + r;
         if (sy >= 0 && sy < height)
             for (int i = 0; i < w; ++i)
-                if (const int sx = x + i; sx >= 0 && sx < width) row[i] = pixels[static_cast<std::size_t>(sy) * width + sx];
+                if (const int sx = x + i; sx >= 0 && sx < width)
+                    row[i] = pixels[static_cast<std::size_t>(sy) * width + sx];
         std::memcpy(&b.key[r * 2], row, 8);
         std::memcpy(&b.key[r * 2 + 1], row + 8, 8);
     }

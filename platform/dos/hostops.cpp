@@ -540,15 +540,18 @@ int watch_add(int watchfd, int dirfd, WorkingDir& here) {
     // meanwhile). Where it is now is the directory of the last call while a
     // statx finds the same mount and inode (a directory held open keeps its
     // inode number, and its mount its number), or without a look when the
-    // process never moves it; else it is opened. A lookup
-    // of /proc/self/fd/N, the other way, makes a proc inode at every call,
-    // a fifth of a scan's time.
+    // process never moves it; else it is opened. A lookup of
+    // /proc/self/fd/N, the other way, makes a proc inode at every call, a
+    // fifth of a scan's time.
     struct ::statx now {};
     constexpr unsigned kWho = STATX_INO | STATX_MNT_ID;
     const bool same = here.fixed && here.fd.ok();  // it cannot have moved
-    const bool known = same || (::statx(AT_FDCWD, "", AT_EMPTY_PATH, kWho, &now) == 0 && (now.stx_mask & kWho) == kWho);
+    const bool known =
+        same || (::statx(AT_FDCWD, "", AT_EMPTY_PATH, kWho, &now) == 0 && (now.stx_mask & kWho) == kWho);
     const uint64_t dev = makedev(now.stx_dev_major, now.stx_dev_minor);
-    if (!same && (!known || !here.fd.ok() || here.mnt != now.stx_mnt_id || here.dev != dev || here.ino != now.stx_ino)) {
+    const bool moved_since =
+        !here.fd.ok() || here.mnt != now.stx_mnt_id || here.dev != dev || here.ino != now.stx_ino;
+    if (!same && (!known || moved_since)) {
         here.fd = Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
         here.mnt = now.stx_mnt_id;
         here.dev = dev;
