@@ -813,10 +813,14 @@ int main(int argc, char** argv) {
     ::unsetenv("XDG_DATA_HOME");
 
     std::printf("%-46s %11s   %-36s %11s %8s   %s\n", "case", "now", "floor", "", "ratio", "target");
-    start_up("start-up and ESC, 191 dirs x 200 files", 191, 200);
-    start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
-    start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
+    // The rows without files first, then by the files they make: the kernel
+    // goes on freeing the inodes and dentries of a removed tree for a while,
+    // which would fall into the short rows after a large one.
     start_up("start-up and ESC, 191 dirs without files", 191, 0, "<= 1.5x");
+    empty_drive();
+    peak_rss("peak RSS, headless, empty drive", 0);
+    terminal_first_screen();
+    terminal_down();
     listing();
     erase("erase 299 of 5,000 files, trash off", 5000, false, "stat + unlink per file (in-process)", rm_ms, {"/bin/rm"},
           "<= 2x");
@@ -827,15 +831,11 @@ int main(int argc, char** argv) {
     // does the same syncs, gio's figure is shown beside it.
     erase("erase 299 of 309 files, trash on", 309, true, "stat + record + syncs + rename (in-process)", trash_move_ms,
           {"/usr/bin/gio", "trash"}, "", false, "<= 1.2x");
-    empty_drive();
-    peak_rss("peak RSS, headless, empty drive", 0);
+    start_up("start-up and ESC, one dir of 20,000 files", 1, 20000);
+    start_up("start-up and ESC, 191 dirs x 200 files", 191, 200);
     peak_rss("peak RSS, headless, 50,000 files in the root", 50000);
     peak_rss("peak RSS, headless, 50,000 long names in the root", 50000, true);
-    terminal_first_screen();
-    terminal_down();
-    // The trees of hundreds of thousands of files last: the kernel goes on
-    // freeing their inodes and dentries for a while after they are removed,
-    // which would fall into the rows of a few milliseconds.
+    start_up("start-up and ESC, 75 dirs x 1,000 files", 75, 1000);
     start_up("start-up and ESC, one dir of 200,000 files", 1, 200000, "<= 1.3x");
     start_up("start-up and ESC, one dir of 1,000,000 files", 1, 1000000, "<= 1.5x");
     peak_rss("peak RSS, headless, 1,000,000 files in the root", 1000000, false, true, "<= 1.25x");
