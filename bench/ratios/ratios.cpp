@@ -106,6 +106,9 @@ double median(std::vector<double> v) {
 // Each measure once unrecorded (caches warm), then `runs` rounds taking every
 // measure in turn; the median of each.
 std::vector<double> medians(const std::vector<std::function<double()>>& measures) {
+    // What the tree's making, or the rows and runs before, left to write
+    // reaches the disk first, not during the measures.
+    ::sync();
     std::vector<std::vector<double>> got(measures.size());
     for (const auto& m : measures) m();
     for (int r = 0; r < runs; ++r)
@@ -814,8 +817,9 @@ int main(int argc, char** argv) {
 
     std::printf("%-46s %11s   %-36s %11s %8s   %s\n", "case", "now", "floor", "", "ratio", "target");
     // The rows without files first, then by the files they make: the kernel
-    // goes on freeing the inodes and dentries of a removed tree for a while,
-    // which would fall into the short rows after a large one.
+    // goes on with the removal of a tree (its journal, the freeing of inodes
+    // and dentries) for a while, which would fall into the short rows after
+    // a large one (medians() also waits for what is left to write first).
     start_up("start-up and ESC, 191 dirs without files", 191, 0, "<= 1.5x");
     empty_drive();
     peak_rss("peak RSS, headless, empty drive", 0);
