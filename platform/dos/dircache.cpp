@@ -592,9 +592,11 @@ void DirTree::pump() {
         Node* n = nullptr;
         if (auto it = by_watch_.find(e.wd); it != by_watch_.end()) n = it->second;
         if (e.mask & IN_Q_OVERFLOW) {
+            ++dir_events_;
             for (auto& [id, o] : nodes_) {
                 set_stale(*o);
                 o->expected.clear();
+                o->dirs_moved_at = dir_events_;
             }
         } else if (n && (e.mask & IN_IGNORED)) {  // the watch is gone (the directory was removed)
             by_watch_.erase(e.wd);
@@ -612,6 +614,7 @@ void DirTree::pump() {
                 n->expected.erase(x);
             } else {
                 set_stale(*n);
+                if ((e.mask & IN_ISDIR) && !e.name.empty() && e.name[0] != '.') n->dirs_moved_at = ++dir_events_;
             }
         }
         if (list_uses_ > 0 && (n || (e.mask & IN_Q_OVERFLOW))) {

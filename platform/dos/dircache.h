@@ -137,6 +137,11 @@ public:
         // have been removed since: see vouches_alive).
         bool held_entries = false;
         std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
+        // When, by the count of such events, a directory was last made,
+        // removed or moved in it by another (or the queue overflowed), and
+        // the count the next such event would have at its last search
+        // (DirTree::searched; 0: never searched).
+        uint64_t dirs_moved_at = 0, searched_at = 0;
         // Names of this directory that led to a sub directory by a step
         // without links, while the node was clean and the mount table as it
         // is: each still leads there.
@@ -224,6 +229,12 @@ public:
     std::vector<Event> list_events();
     void list_forget();
 
+    // A search of the directory's entries began (find-first): a directory
+    // made in it from now on is one the searcher did not see.
+    void searched(Node& n) { n.searched_at = dir_events_ + 1; }
+    // A directory made, removed or moved in it since its last search.
+    static bool moved_since_search(const Node& n) { return n.searched_at && n.dirs_moved_at >= n.searched_at; }
+
     // The run ends: nothing is watched after this.
     void end_of_run();
 
@@ -261,6 +272,7 @@ private:
     host::WorkingDir here_;  // where the working directory was at the last watch
     bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
     std::size_t cache_watches_ = 0, list_uses_ = 0;
+    uint64_t dir_events_ = 0;  // directories made, removed or moved by others, as the watches told
     // The nodes whose descriptor may be let go (neither a drive root nor
     // watched for the directory list), used last first.
     std::list<Node*> lru_;

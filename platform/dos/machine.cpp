@@ -474,6 +474,7 @@ Err Machine::find_first(const std::string& pattern, uint16_t mask, uint8_t* dta)
     if (!r.ok()) return r.err;
     Where& w = r.value;
     if (w.leaf.empty()) return Err::NoMoreFiles;
+    tree_.searched(*w.node);
     auto s = std::make_unique<Search>();
     s->drive = w.drive;
     s->root = w.root;

@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 
 #include <set>
+#include <utility>
 
 #include "dos/machine.h"
 #include "pc/dos.h"
@@ -15,6 +16,7 @@ namespace pc::dos {
 struct Machine::Watch {
     std::set<DirTree::Node*> dirs;                          // each holds one use of its node's watch
     std::set<std::pair<DirTree::Node*, std::string>> listed;  // (parent, host name) of each listed entry
+    bool missed = false;  // a change the events handed over before the watch no longer tell
 };
 
 void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
@@ -45,13 +47,18 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
         add(*d->dir, d->fd->get());
     }
     batch_ = false;
+    // A directory made, removed or moved in a directory of the list after
+    // the scan searched it, while the scan went on elsewhere: the list lacks
+    // that change, whose event went with the ones forgotten above.
+    for (DirTree::Node* n : watch_->dirs)
+        if (DirTree::moved_since_search(*n)) watch_->missed = true;
     if (old)
         for (DirTree::Node* n : old->dirs) tree_.list_release(*n);
 }
 
 bool Machine::dirs_changed() {
     if (!watch_ || watch_->dirs.empty()) return false;
-    bool changed = false;
+    bool changed = std::exchange(watch_->missed, false);
     for (const auto& e : tree_.list_events()) {
         if (e.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) changed = true;
         const bool ours = e.node && watch_->dirs.count(e.node);

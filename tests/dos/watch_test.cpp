@@ -82,6 +82,33 @@ TEST(Watch, HostChangesBetweenTwoLoopTops) {
 // Changes of several kinds before one loop top bring one rebuild; the
 // program's own changes count too, and a new watch (after the rebuild)
 // forgets what the old one saw.
+// A directory made in a directory of the list between the scan's search
+// there and the list's watch (the scan is still running on the rest of the
+// drive) is reported at the next loop top; one made before the search is in
+// the list already, and is not.
+TEST(Watch, ADirectoryMadeWhileTheScanRunsOnCounts) {
+    NEEDS_INOTIFY();
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "made before the search" : "made after the search");
+        Tree t;
+        t.dir("c/A/B");
+        auto m = machine_for(t);
+        auto search = [&](const std::string& pattern) {
+            uint8_t dta[64] = {};
+            for (Err e = m->find_first(pattern, 0x10, dta); e == Err::None; e = m->find_next(dta)) {
+            }
+        };
+        search("C:\\*.*");
+        if (before) t.dir("c/A/NEW");
+        search("C:\\A\\*.*");
+        if (!before) t.dir("c/A/NEW");
+        search("C:\\A\\B\\*.*");
+        m->watch_dirs({"C:\\", "C:\\A", "C:\\A\\B"});
+        EXPECT_EQ(m->dirs_changed(), !before);
+        EXPECT_FALSE(m->dirs_changed());
+    }
+}
+
 TEST(Watch, OneReportPerLoopTopAndANewWatchStartsAfresh) {
     NEEDS_INOTIFY();
     Listed l;
