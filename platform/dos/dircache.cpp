@@ -651,6 +651,7 @@ void DirTree::refresh() {
 
 std::vector<DirTree::Event> DirTree::list_events() {
     pump();
+    told_ = dir_events_;
     return std::exchange(list_queue_, {});
 }
 

@@ -138,10 +138,11 @@ public:
         bool held_entries = false;
         std::multiset<std::pair<uint32_t, std::string>> expected;  // own changes not yet seen
         // When, by the count of such events, a directory was last made,
-        // removed or moved in it by another (or the queue overflowed), and
-        // the count the next such event would have at its last search
-        // (DirTree::searched; 0: never searched).
-        uint64_t dirs_moved_at = 0, searched_at = 0;
+        // removed or moved in it by another (or the queue overflowed); the
+        // count the next such event would have at its last search
+        // (DirTree::searched; 0: never searched), and which list that search
+        // came before (DirTree::handed_over).
+        uint64_t dirs_moved_at = 0, searched_at = 0, searched_for = 0;
         // Names of this directory that led to a sub directory by a step
         // without links, while the node was clean and the mount table as it
         // is: each still leads there.
@@ -231,9 +232,21 @@ public:
 
     // A search of the directory's entries began (find-first): a directory
     // made in it from now on is one the searcher did not see.
-    void searched(Node& n) { n.searched_at = dir_events_ + 1; }
-    // A directory made, removed or moved in it since its last search.
-    static bool moved_since_search(const Node& n) { return n.searched_at && n.dirs_moved_at >= n.searched_at; }
+    void searched(Node& n) {
+        n.searched_at = dir_events_ + 1;
+        n.searched_for = lists_;
+    }
+    // A directory made, removed or moved in it since its last search, which
+    // came after the last list was handed over (one searched for an earlier
+    // list had its changes told with that list's events), and not told by
+    // list_events since.
+    bool moved_since_search(const Node& n) const {
+        return n.searched_for == lists_ && n.searched_at && n.dirs_moved_at >= n.searched_at &&
+               n.dirs_moved_at > told_;
+    }
+    // A new directory list was handed over: the searches from now on are
+    // for the next one.
+    void handed_over() { ++lists_; }
 
     // The run ends: nothing is watched after this.
     void end_of_run();
@@ -273,6 +286,8 @@ private:
     bool watch_failed_ = false, mounts_tried_ = false, ended_ = false;
     std::size_t cache_watches_ = 0, list_uses_ = 0;
     uint64_t dir_events_ = 0;  // directories made, removed or moved by others, as the watches told
+    uint64_t lists_ = 0;       // directory lists handed over
+    uint64_t told_ = 0;        // dir_events_ when list_events last handed the events on
     // The nodes whose descriptor may be let go (neither a drive root nor
     // watched for the directory list), used last first.
     std::list<Node*> lru_;

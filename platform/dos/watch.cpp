@@ -51,7 +51,8 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
     // the scan searched it, while the scan went on elsewhere: the list lacks
     // that change, whose event went with the ones forgotten above.
     for (DirTree::Node* n : watch_->dirs)
-        if (DirTree::moved_since_search(*n)) watch_->missed = true;
+        if (tree_.moved_since_search(*n)) watch_->missed = true;
+    tree_.handed_over();
     if (old)
         for (DirTree::Node* n : old->dirs) tree_.list_release(*n);
 }

@@ -106,6 +106,11 @@ TEST(Watch, ADirectoryMadeWhileTheScanRunsOnCounts) {
         m->watch_dirs({"C:\\", "C:\\A", "C:\\A\\B"});
         EXPECT_EQ(m->dirs_changed(), !before);
         EXPECT_FALSE(m->dirs_changed());
+        // The next scan stops before A (a full list): A's change, told
+        // already, is not told again at every new list.
+        search("C:\\*.*");
+        m->watch_dirs({"C:\\", "C:\\A", "C:\\A\\B"});
+        EXPECT_FALSE(m->dirs_changed());
     }
 }
 
