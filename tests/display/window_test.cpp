@@ -21,6 +21,7 @@
 #include "input/input.h"
 #include "support/xserver.h"
 #include "support/tree.h"
+#include "support/until.h"
 #include "support/mouse_call.h"
 #include "pc/conio.h"
 #include "pc/graph.h"
@@ -227,19 +228,15 @@ bool host_pointer_at(int x, int y) {
 }
 
 
-// True once cond holds, the window taking its events meanwhile; false after
-// a few seconds without.
-// Handles the window's events until cond holds: looked at again after
-// 1 ms, then twice as long each time up to 16 ms, with a deadline only as a
-// guard against a condition that never comes.
+// Handles the window's events until cond holds (testsupport::until, looked
+// at again up to every 16 ms); false when it never does.
 bool eventually(display::Window& win, const std::function<bool()>& cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(16))) {
-        win.poll();
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(pause);
-    }
+    return testsupport::until(
+        [&] {
+            win.poll();
+            return cond();
+        },
+        20, std::chrono::milliseconds(16));
 }
 
 testsupport::XServer* server(int w = 1920, int h = 1080) {
@@ -715,11 +712,7 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
         ::_exit(127);
     }
     auto ended = [&](int* status) {
-        for (int i = 0; i < 1000; ++i) {
-            if (::waitpid(pid, status, WNOHANG) == pid) return true;
-            ::usleep(10000);
-        }
-        return false;
+        return testsupport::until([&] { return ::waitpid(pid, status, WNOHANG) == pid; }, 10);
     };
     // The window opens at twice the size; where the picture lies is asked of
     // the server (its origin, the window's inside), not assumed.
@@ -739,11 +732,7 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
     ASSERT_GE(oy, 0) << "the window's place could not be read";
     EXPECT_TRUE(xdotool("mousemove " + std::to_string(ox + 2 * 500) + " " + std::to_string(oy + 2 * 168)));
     EXPECT_TRUE(xdotool("key 9"));  // not a code: the prompt comes again
-    bool moved = false;
-    for (int i = 0; i < 500 && !moved; ++i) {
-        moved = host_pointer_at(ox + 2 * 612, oy + 2 * 40);
-        if (!moved) ::usleep(10000);
-    }
+    const bool moved = testsupport::until([&] { return host_pointer_at(ox + 2 * 612, oy + 2 * 40); }, 5);
     EXPECT_TRUE(moved) << "the host pointer was not moved onto the code field";
     EXPECT_TRUE(xdotool("click 1"));
     EXPECT_TRUE(xdotool("key Escape"));

@@ -27,6 +27,7 @@
 #include "dos/hostops.h"
 #include "pc/dos.h"
 #include "support/tree.h"
+#include "support/until.h"
 
 using namespace pc::dos;
 using dostest::Tree;
@@ -294,10 +295,10 @@ TEST(LostConnection, ReadsAsDriveNotReady) {
     // The daemon is gone once the mount answers ENOTCONN.
     struct ::stat st;
     int e = 0;
-    for (int i = 0; i < 20000 && e != ENOTCONN; ++i) {
+    testsupport::until([&] {
         e = ::stat(bind.path().c_str(), &st) < 0 ? errno : 0;
-        if (e != ENOTCONN) ::usleep(1000);
-    }
+        return e == ENOTCONN;
+    });
     ASSERT_EQ(e, ENOTCONN) << std::strerror(e);
     const struct {
         const char* what;

@@ -26,6 +26,7 @@
 #include "input/keys.h"
 #include "support/run.h"
 #include "support/tree.h"
+#include "support/until.h"
 #include "terminal/tmux.h"
 
 namespace {
@@ -818,32 +819,20 @@ public:
     bool found() const { return !window_.empty(); }
     std::string title() const { return command_output("xdotool getwindowname " + window_ + " 2>/dev/null"); }
     bool wait_title(const std::string& want) const {
-        for (int i = 0; i < 2000; ++i) {
-            if (title() == want) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return testsupport::until([&] { return title() == want; });
     }
     // Waits until the recording holds `text` at a line's end: the program has
     // read that input.
     bool wait_read(const std::string& text) const {
-        for (int i = 0; i < 2000; ++i) {
-            if (t_.exists("rec") && t_.read("rec").find(text + "\n") != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return testsupport::until(
+            [&] { return t_.exists("rec") && t_.read("rec").find(text + "\n") != std::string::npos; });
     }
     bool key(const std::string& k) const { return testsupport::xdotool("key " + k); }
     int wait_end() {
         int st = 0;
-        for (int i = 0; i < 2000; ++i) {
-            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-                ended_ = true;
-                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -2;
+        if (!testsupport::until([&] { return ::waitpid(pid_, &st, WNOHANG) == pid_; })) return -2;
+        ended_ = true;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
 
 private:

@@ -20,6 +20,7 @@
 
 #include "support/run.h"
 #include "support/tree.h"
+#include "support/until.h"
 
 namespace termtest {
 
@@ -296,13 +297,10 @@ public:
     std::string plain() const { return tmux("capture-pane -p -t 0"); }
     bool alternate_screen() const { return tmux("display -p -t 0 '#{alternate_on}'").rfind("1", 0) == 0; }
 
-    // Waits (up to a generous deadline, for slow sanitizer builds) until
-    // the pane satisfies `ok`; false when it never does. The pane is looked
-    // at again after 1 ms, then after twice as long each time up to 32 ms:
-    // a screen that is there at once costs no wait, and a slow one no more
-    // than a few captures.
+    // Waits until the pane satisfies `ok` (testsupport::until); false when
+    // it never does.
     bool wait_for(const std::function<bool(const Pane&)>& ok, int seconds = 20) const {
-        return until([&] { return ok(pane()); }, seconds);
+        return testsupport::until([&] { return ok(pane()); }, seconds);
     }
     bool wait_text(int row, int col, const std::string& text, int seconds = 20) const {
         return wait_for([&](const Pane& p) { return text_at(p, row, col, static_cast<int>(decode_utf8(text).size())) == text; },
@@ -310,10 +308,11 @@ public:
     }
     // The shell's line after the program: "status=N".
     std::string wait_status(int seconds = 20) const {
-        return until([&] { return tree_.exists("status"); }, seconds) ? tree_.read("status") : "(still running)";
+        return testsupport::until([&] { return tree_.exists("status"); }, seconds) ? tree_.read("status")
+                                                                                   : "(still running)";
     }
     pid_t program_pid() const {
-        until([&] { return tree_.exists("pid"); }, 20);
+        testsupport::until([&] { return tree_.exists("pid"); });
         return static_cast<pid_t>(std::atol(tree_.read("pid").c_str()));
     }
     void touch(const std::string& rel) const { tree_.file(rel); }
@@ -321,15 +320,6 @@ public:
     std::string read(const std::string& rel) const { return tree_.exists(rel) ? tree_.read(rel) : ""; }
 
 private:
-    static bool until(const std::function<bool()>& done, int seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(32))) {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(pause);
-        }
-    }
-
     dostest::Tree tree_;
     std::string socket_;
 };
