@@ -240,6 +240,14 @@ struct Block {
     uint64_t hash = 0;
 };
 
+// The block's words mixed into its hash (which starts as its size).
+void mix(Block& b) {
+    for (int i = 0; i < b.words; ++i) {
+        b.hash = (b.hash ^ b.key[i]) * 0x9E3779B97F4A7C15u;
+        b.hash ^= b.hash >> 29;
+    }
+}
+
 // The pixel values of the block of w x h pixels from (x, y), within the
 // screen, a row in one word (w <= 8) or two.
 Block gather(const uint8_t* pixels, int width, int x, int y, int w, int h) {
@@ -252,10 +260,7 @@ Block gather(const uint8_t* pixels, int width, int x, int y, int w, int h) {
         std::memcpy(&b.key[r * per_row], p, std::min(w, 8));
         if (per_row == 2) std::memcpy(&b.key[r * per_row + 1], p + 8, static_cast<std::size_t>(w - 8));
     }
-    for (int i = 0; i < b.words; ++i) {
-        b.hash = (b.hash ^ b.key[i]) * 0x9E3779B97F4A7C15u;
-        b.hash ^= b.hash >> 29;
-    }
+    mix(b);
     return b;
 }
 
@@ -287,10 +292,7 @@ Block gather_ring(const uint8_t* pixels, int width, int height, int x, int y, in
         std::memcpy(&b.key[r * 2], row, 8);
         std::memcpy(&b.key[r * 2 + 1], row + 8, 8);
     }
-    for (int i = 0; i < b.words; ++i) {
-        b.hash = (b.hash ^ b.key[i]) * 0x9E3779B97F4A7C15u;
-        b.hash ^= b.hash >> 29;
-    }
+    mix(b);
     return b;
 }
 
