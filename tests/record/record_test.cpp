@@ -842,12 +842,19 @@ private:
     bool ended_ = false;
 };
 
-TEST(WindowTitle, FollowsTheDirectoryOnScreen) {
-    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
-    ::setenv("DISPLAY", server()->display().c_str(), 1);
+// The window on a virtual X server of the test's own, over the title tree.
+class WindowTitle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+        ::setenv("DISPLAY", server()->display().c_str(), 1);
+        title_tree(t);
+        t.dir("home");
+    }
     dostest::Tree t;
-    title_tree(t);
-    t.dir("home");
+};
+
+TEST_F(WindowTitle, FollowsTheDirectoryOnScreen) {
     WindowRun w(t, "");
     ASSERT_TRUE(w.found()) << t.read("stderr");
     const std::string c = t.path("c");
@@ -866,12 +873,7 @@ TEST(WindowTitle, FollowsTheDirectoryOnScreen) {
     EXPECT_EQ(w.wait_end(), 0) << t.read("stderr");
 }
 
-TEST(WindowTitle, OffKeepsTheProgramsName) {
-    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
-    ::setenv("DISPLAY", server()->display().c_str(), 1);
-    dostest::Tree t;
-    title_tree(t);
-    t.dir("home");
+TEST_F(WindowTitle, OffKeepsTheProgramsName) {
     WindowRun w(t, "off");
     ASSERT_TRUE(w.found()) << t.read("stderr");
     // Once the program has read each key, what it answered was on the screen.
