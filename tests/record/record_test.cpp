@@ -619,6 +619,17 @@ bool wait_title(const termtest::Session& s, const std::string& want) {
     return s.wait_for([&](const termtest::Pane&) { return pane_title(s) == want; });
 }
 
+// From the directory list: ESC to the drive prompt, ESC to the function
+// code, ESC to end the run, which ends with status 0.
+void leave_list_and_end(const termtest::Session& s) {
+    s.keys("Escape");
+    ASSERT_TRUE(wait_shown(s, "Enter Drive, Such As C:")) << s.plain();
+    s.keys("Escape");
+    ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_status(), "status=0\n");
+}
+
 void title_tree(const dostest::Tree& t) {
     t.dir("c/Projects archive");
     t.dir("c/SUB");
@@ -725,12 +736,7 @@ TEST(TerminalTitle, HostNamesTheLocaleCannotShowAsQuestionMarks) {
             const std::string t = pane_title(s);
             return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
         })) << pane_title(s);
-        s.keys("Escape");
-        ASSERT_TRUE(wait_shown(s, "Enter Drive, Such As C:")) << s.plain();
-        s.keys("Escape");
-        ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();
-        s.keys("Escape");
-        EXPECT_EQ(s.wait_status(), "status=0\n");
+        ASSERT_NO_FATAL_FAILURE(leave_list_and_end(s));
     }
 }
 
@@ -756,12 +762,7 @@ TEST(TerminalTitle, LeftAloneWhereTheTerminalHasNoneOrWhenOff) {
         s.keys("3");
         ASSERT_TRUE(wait_shown(s, kListHelp)) << s.plain();
         s.keys("Down");
-        s.keys("Escape");
-        ASSERT_TRUE(wait_shown(s, "Enter Drive, Such As C:")) << s.plain();
-        s.keys("Escape");
-        ASSERT_TRUE(wait_shown(s, kCodePrompt)) << s.plain();
-        s.keys("Escape");
-        EXPECT_EQ(s.wait_status(), "status=0\n");
+        ASSERT_NO_FATAL_FAILURE(leave_list_and_end(s));
         const std::string out = s.read("output");
         EXPECT_FALSE(out.empty());
         EXPECT_EQ(out.find("\033]2;"), std::string::npos);
