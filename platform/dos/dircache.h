@@ -129,6 +129,7 @@ public:
         int wd = -1;           // its watch, -1 for none
         bool cache_watch = false;  // the listing's trust holds the watch
         int list_uses = 0;     // the directory list's watch holds it too
+        uint64_t list_mark = 0;  // the mark of the directory list whose watch holds it (Machine::Watch)
         bool remote = false;   // its file system's changes never reach a watch
         // Nothing but the machine's own changes since its listing was read
         // (with a watch: otherwise nothing is known).

@@ -159,6 +159,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
     struct Watch;
     std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp
+    uint64_t watch_marks_ = 0;      // the last mark given to a list's watch
     uint32_t next_search_ = 1;
 };
 

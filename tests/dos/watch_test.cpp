@@ -140,6 +140,36 @@ TEST(Watch, OneReportPerLoopTopAndANewWatchStartsAfresh) {
     EXPECT_TRUE(l.m->dirs_changed());
 }
 
+// The list's paths as the program writes them, and the same directories
+// written otherwise (lower case, forward slashes, a parent left out, a
+// parent after its child, through a link): each is watched alike.
+TEST(Watch, ADirectoryOfTheListIsWatchedHoweverItsPathIsWritten) {
+    NEEDS_INOTIFY();
+    const std::vector<std::vector<std::string>> lists = {
+        {"C:\\", "C:\\A", "C:\\A\\B"},
+        {"C:\\", "C:\\A", "C:\\A\\b"},
+        {"C:\\", "c:\\a", "C:\\A\\B"},
+        {"C:\\", "C:/A", "C:/A/B"},
+        {"C:\\", "C:\\A\\B"},
+        {"C:\\A\\B", "C:\\", "C:\\A"},
+        {"C:\\", "C:\\LA", "C:\\LA\\B"},
+        {"C:\\", "C:\\A", "C:\\A\\.\\B", "C:\\A\\B\\..\\B"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list[1]);
+        Tree t;
+        t.dir("c/A/B");
+        t.dir("c/U/V");
+        t.link("A", "c/LA");
+        auto m = machine_for(t);
+        m->watch_dirs(list);
+        t.dir("c/U/V/NEW");  // in a directory the list leaves out
+        EXPECT_FALSE(m->dirs_changed());
+        t.dir("c/A/B/NEW");
+        EXPECT_TRUE(m->dirs_changed());
+    }
+}
+
 // A full list: the root and 190 directories are watched, the 191st of the
 // list as well as the first; a directory the list had no room for is not.
 TEST(Watch, AFullListIsWatchedToItsLastDirectory) {
