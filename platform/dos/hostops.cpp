@@ -599,11 +599,18 @@ void watch_close_at_exit(int watchfd) {
         h->cmsg_type = SCM_RIGHTS;
         h->cmsg_len = CMSG_LEN(sizeof fds);
         std::memcpy(CMSG_DATA(h), fds, sizeof fds);
-        ::sendmsg(sv[0], &m, MSG_NOSIGNAL);
+        if (::sendmsg(sv[0], &m, MSG_NOSIGNAL) == 1) {
+            // Ours first: the last reference must be the one in flight.
+            // Were the collector to drop that one while this process still
+            // held the descriptor, closing it here would be the last
+            // reference, and the teardown would be waited out after all.
+            ::close(watchfd);
+            watchfd = -1;
+        }
         ::close(sv[1]);
         ::close(sv[0]);
     }
-    ::close(watchfd);
+    if (watchfd >= 0) ::close(watchfd);
 }
 
 int mounts_open() {
