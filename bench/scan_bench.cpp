@@ -147,23 +147,22 @@ void BM_ScanFullList191(benchmark::State& s) { scan(s, make_full); }
 void BM_ScanWideTree5000(benchmark::State& s) { scan(s, make_wide); }
 void BM_ScanDeepTree5000(benchmark::State& s) { scan(s, make_deep); }
 
-BENCHMARK(BM_ScanFullList191)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanFullList191First)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-namespace {
-void BM_TmpResolve(benchmark::State& state) {
+// One lookup of a directory three levels down whose steps are all known
+// (the change of directory a scan makes before each search).
+void BM_LookupThreeLevelsDown(benchmark::State& state) {
     DriveTree t;
     make_full(t);
     t.age();
     t.install();
     auto& m = pc::dos::machine();
     m.chdir("C:\\A0\\B3\\C3");
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.chdir("C:\\A0\\B3\\C3"));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(m.chdir("C:\\A0\\B3\\C3"));
 }
-BENCHMARK(BM_TmpResolve);
-}
+
+BENCHMARK(BM_ScanFullList191)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanFullList191First)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupThreeLevelsDown);
+
+}  // namespace
