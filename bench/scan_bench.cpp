@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dirassist.h"
 #include "dos/machine.h"
@@ -147,6 +149,27 @@ void BM_ScanFullList191(benchmark::State& s) { scan(s, make_full); }
 void BM_ScanWideTree5000(benchmark::State& s) { scan(s, make_wide); }
 void BM_ScanDeepTree5000(benchmark::State& s) { scan(s, make_deep); }
 
+// The directory list's watch of a full list, as the program sets it after
+// each scan: every directory of the list looked up and watched (the watches
+// are the scan's own, so that this is the lookups and the list's records).
+void BM_WatchFullList191(benchmark::State& state) {
+    DriveTree t;
+    make_full(t);
+    t.age();
+    t.install();
+    QuietStderr quiet;
+    SetDosPath("C:\\*.*");
+    std::vector<std::string> list;
+    for (int i = 0; i < FILEPATH_SORTED && filepath[i][0] != '{'; ++i) {
+        std::string p(filepath[i], strnlen(filepath[i], PATH_LEN));
+        p.erase(p.find_last_not_of(' ') + 1);
+        list.push_back(p);
+    }
+    auto& m = pc::dos::machine();
+    for (auto _ : state) m.watch_dirs(list);
+    state.counters["listed"] = static_cast<double>(list.size());
+}
+
 // One lookup of a directory three levels down whose steps are all known
 // (the change of directory a scan makes before each search).
 void BM_LookupThreeLevelsDown(benchmark::State& state) {
@@ -163,6 +186,7 @@ BENCHMARK(BM_ScanFullList191)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanFullList191First)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanWideTree5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDeepTree5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatchFullList191)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookupThreeLevelsDown);
 
 }  // namespace
