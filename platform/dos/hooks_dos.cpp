@@ -24,12 +24,9 @@ using dos::Err;
 // services (never cut), so the read stops a little beyond that.
 bool asciz(const uint8_t* p, std::string& out) {
     if (!p) return false;
-    out.clear();
-    for (std::size_t i = 0; i < 256; ++i) {
-        if (!p[i]) return true;
-        out += static_cast<char>(p[i]);
-    }
-    return true;  // over-long: resolution refuses it
+    const char* s = reinterpret_cast<const char*>(p);
+    out.assign(s, strnlen(s, 256));  // over-long: resolution refuses it
+    return true;
 }
 
 void ok(REGS& out) { out.x.cflag = 0; }

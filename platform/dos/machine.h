@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,13 @@ private:
     std::array<uint8_t, 256> psp_{};
     uint8_t* dta_ = nullptr;
     DirTree tree_;  // every directory seen: listings, generated names, watches
+    // A lookup's components (resolve): kept between lookups so that one
+    // takes no memory of its own.
+    struct Parts {
+        std::vector<std::string_view> typed;     // as typed, into the path
+        std::vector<std::string> comps;          // from the root, cut to 8.3
+        std::vector<std::string_view> typed_of;  // what was typed for each of comps ("" for the current directory's)
+    } parts_;
     std::map<uint32_t, std::unique_ptr<Search>> searches_;
     struct Watch;
     std::shared_ptr<Watch> watch_;  // shared: its type is complete only in watch.cpp

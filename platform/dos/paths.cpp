@@ -59,10 +59,8 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     if (!mapped(w.drive)) return fail<Where>(Err::InvalidDrive);
 
     bool absolute = pos < path.size() && (path[pos] == '\\' || path[pos] == '/');
-    // Room made at once for a usual depth: the vectors of components do not
-    // grow one step at a time.
-    std::vector<std::string_view> typed;  // into `path`
-    typed.reserve(8);
+    std::vector<std::string_view>& typed = parts_.typed;
+    typed.clear();
     while (pos < path.size()) {
         while (pos < path.size() && (path[pos] == '\\' || path[pos] == '/')) {
             // An empty component between two separators is refused.
@@ -81,14 +79,13 @@ Result<Where> Machine::resolve(const std::string& path, bool pattern, bool dir_o
     }
 
     const std::vector<std::string>& cwd = cwd_[w.drive];
-    std::vector<std::string> comps;
-    comps.reserve((absolute ? 0 : cwd.size()) + typed.size());
-    if (!absolute) comps.assign(cwd.begin(), cwd.end());
+    std::vector<std::string>& comps = parts_.comps;
+    if (absolute) comps.clear();
+    else comps.assign(cwd.begin(), cwd.end());
     // What was typed for each component taken from the path (empty for the
     // ones of the current directory), to tell a cut name from a typed one.
-    std::vector<std::string_view> typed_of;
-    typed_of.reserve(comps.capacity());
-    typed_of.resize(comps.size());
+    std::vector<std::string_view>& typed_of = parts_.typed_of;
+    typed_of.assign(comps.size(), std::string_view());
     for (std::size_t i = 0; i < typed.size(); ++i) {
         bool last = i + 1 == typed.size();
         auto cut = cut_83(typed[i], pattern && last);
