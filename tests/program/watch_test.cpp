@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -208,4 +210,33 @@ TEST(HostChanges, TheRenameTargetListIsUpToDate) {
         }});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(p.tree().read("c/TARGET/B.TXT"), "a");
+}
+
+// At the end of the run the watch's inotify instance goes in flight on a
+// local socket, and the kernel's collector drops its last reference. The
+// process's own descriptor of it is closed before the sockets: closed after
+// them, the collector could drop its reference first, and the process's
+// close would then be the last one and wait out the instance's teardown.
+TEST(HostChanges, TheWatchIsLetGoBeforeItsSocketsAtTheEnd) {
+    NEEDS_INOTIFY();
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "not run: strace is not installed";
+    Program p;
+    p.tree().dir("c/A/B");
+    const std::string log = p.tree().path("strace.log");
+    p.wrapped_in({"strace", "-f", "-y", "-qq", "-e", "trace=sendmsg,close", "-o", log});
+    const Outcome r = p.run("key ESC\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(p.tree().read("strace.log"));
+    bool sent = false;
+    std::string first_close;
+    for (std::string line; std::getline(in, line) && first_close.empty();) {
+        if (line.find("sendmsg(") != std::string::npos && line.find("SCM_RIGHTS") != std::string::npos &&
+            line.find("anon_inode:inotify") != std::string::npos && line.find(" = 1") != std::string::npos)
+            sent = true;
+        else if (sent && line.find("close(") != std::string::npos)
+            first_close = line;
+    }
+    ASSERT_TRUE(sent) << "the instance was not sent in flight:\n" << p.tree().read("strace.log");
+    EXPECT_NE(first_close.find("anon_inode:inotify"), std::string::npos)
+        << "closed first after sending: " << first_close;
 }
