@@ -123,23 +123,29 @@ std::string upper(std::string_view s) {
 
 std::optional<std::string> cut_83(std::string_view comp, bool wildcards) {
     if (comp == "." || comp == "..") return std::string(comp);
-    std::size_t dot = comp.find('.');
-    std::string_view base = comp.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : comp.substr(dot + 1);
-    if (base.empty()) return std::nullopt;
-    if (ext.find('.') != std::string_view::npos) return std::nullopt;
-    auto ok = [&](char ch) {
-        unsigned char c = up437(static_cast<unsigned char>(ch));
-        return dos_name_char(c) || (wildcards && (c == '*' || c == '?'));
-    };
-    for (char c : base) if (!ok(c)) return std::nullopt;
-    for (char c : ext) if (!ok(c)) return std::nullopt;
-    std::string r = upper_437(base.substr(0, 8));
-    if (!ext.empty()) {
-        r += '.';
-        r += upper_437(ext.substr(0, 3));
+    // One pass: every character is checked, the first 8 of the name and 3
+    // of the extension are kept, upper-cased; a second dot, or none before
+    // it, is refused.
+    char cut[12];
+    std::size_t n = 0, in_part = 0;
+    bool in_ext = false;
+    for (const char ch : comp) {
+        if (ch == '.') {
+            if (in_ext || in_part == 0) return std::nullopt;
+            in_ext = true;
+            in_part = 0;
+            continue;
+        }
+        const unsigned char c = up437(static_cast<unsigned char>(ch));
+        if (!dos_name_char(c) && !(wildcards && (c == '*' || c == '?'))) return std::nullopt;
+        if (in_part < (in_ext ? 3u : 8u)) {
+            if (in_ext && in_part == 0) cut[n++] = '.';
+            cut[n++] = static_cast<char>(c);
+        }
+        ++in_part;
     }
-    return r;
+    if (n == 0) return std::nullopt;
+    return std::string(cut, n);
 }
 
 Fcb to_fcb(std::string_view n) {

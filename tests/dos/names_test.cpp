@@ -26,7 +26,7 @@ TEST(Names, CutTo83) {
     struct { const char* typed; bool wild; const char* result; } cases[] = {
         {"readme.txt", false, "README.TXT"},
         {"LongFileName.Text", false, "LONGFILE.TEX"},  // DOS cuts both parts
-        {"dos", false, "DOS"},
+        {"dos", false, "DOS"}, {"name.", false, "NAME"},  // a dot with nothing after it goes
         {".", false, "."}, {"..", false, ".."},
         {"*.TXT", true, "*.TXT"}, {"a?c.doc", true, "A?C.DOC"},
         {"*.TXT", false, nullptr},  // wildcards only in patterns
