@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -56,9 +58,28 @@ std::string data_home() {
     return home.empty() ? std::string{} : home + "/.local/share";
 }
 
-std::string home_trash_path() {
-    std::string d = data_home();
-    return d.empty() ? d : d + "/Trash";
+// The home trash's path as the environment gives it now ("" for none). A
+// read of a directory asks for it each time: it is made again only when
+// XDG_DATA_HOME or HOME is not what it was at the last call.
+const std::string& home_trash_path() {
+    struct Made {
+        bool made = false;
+        std::optional<std::string> xdg, home;  // as they were
+        std::string path;
+    };
+    static Made last;
+    const char* x = std::getenv("XDG_DATA_HOME");
+    const char* h = std::getenv("HOME");
+    auto same = [](const std::optional<std::string>& was, const char* now) {
+        return now ? was && *was == now : !was;
+    };
+    if (last.made && same(last.xdg, x) && same(last.home, h)) return last.path;
+    last.made = true;
+    last.xdg = x ? std::optional<std::string>(x) : std::nullopt;
+    last.home = h ? std::optional<std::string>(h) : std::nullopt;
+    const std::string d = data_home();
+    last.path = d.empty() ? d : d + "/Trash";
+    return last.path;
 }
 
 // The home trash's real path, kept while its configured path still leads
@@ -297,7 +318,7 @@ bool write_record(Fd fd, const std::string& text) {
 
 bool is_home_trash(const struct ::stat& st) {
     struct ::stat t;
-    std::string p = home_trash_path();
+    const std::string& p = home_trash_path();
     if (p.empty() || stat_path(p, t, true) < 0) return false;
     return same_file(st, t);
 }
@@ -305,7 +326,7 @@ bool is_home_trash(const struct ::stat& st) {
 void refresh_known_trashes() {
     KnownTrashes& k = known();
     struct ::stat st;
-    const std::string p = home_trash_path();
+    const std::string& p = home_trash_path();
     k.home = !p.empty() && stat_path(p, st, true) == 0 && S_ISDIR(st.st_mode);
     if (k.home) {
         k.home_dev = st.st_dev;
@@ -327,7 +348,7 @@ bool is_known_trash(const struct ::stat& st) {
         // Still the home trash? It may have been removed since it was looked
         // at, and its inode number given to another directory.
         struct ::stat now;
-        const std::string p = home_trash_path();
+        const std::string& p = home_trash_path();
         if (!p.empty() && stat_path(p, now, true) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
             return true;
         k.home = false;
