@@ -361,9 +361,20 @@ void dos_time(std::time_t t, uint16_t& time, uint16_t& date) {
     date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
+namespace {
+// Byte order of two DOS names, compared in place: they are at most 12
+// bytes, shorter than a call to compare them would be worth.
+bool name_before(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
+}  // namespace
+
 const Listing::Name* Listing::find(std::string_view d) const {
     auto it = std::lower_bound(dos_order.begin(), dos_order.end(), d,
-                               [&](uint32_t i, std::string_view x) { return dos(names[i]) < x; });
+                               [&](uint32_t i, std::string_view x) { return name_before(dos(names[i]), x); });
     return it != dos_order.end() && dos(names[*it]) == d ? &names[*it] : nullptr;
 }
 
