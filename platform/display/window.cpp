@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "display/sdl_keys.h"
+#include "display/x11_errors.h"
 #include "input/input.h"
 #include "library.h"
 
@@ -267,6 +268,7 @@ std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
         if (error) *error = "no X11 or Wayland server answered";
         return nullptr;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) pass_over_x_errors();
     std::unique_ptr<Window> w(new Window);
     w->scale_ = parse_scale(s.scale.c_str());
     int n = w->scale_.factor;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/drag_client.h"
 #include "display/script.h"
 #include "display/window.h"
 #include "hooks.h"
@@ -688,14 +689,9 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRun) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// The program itself in the window: the pointer rests on "7=File Directory"
-// when the function-code prompt comes back and puts the pointer on the code
-// field; a click without moving the mouse must act on the code field
-// (nothing), so that ESC then ends the run at the prompt.
-TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
-    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
-    ::setenv("DISPLAY", server()->display().c_str(), 1);
-    dostest::Tree tree;
+// The program itself in the window of the test's X server, on a drive of
+// its own: its process, its standard error in the tree's "stderr".
+pid_t start_in_window(const dostest::Tree& tree) {
     tree.dir("c");
     tree.dir("home");
     const pid_t pid = ::fork();
@@ -711,9 +707,35 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
         ::execl(DIRASSIST_BINARY, DIRASSIST_BINARY, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    auto ended = [&](int* status) {
-        return testsupport::until([&] { return ::waitpid(pid, status, WNOHANG) == pid; }, 10);
-    };
+    return pid;
+}
+
+// Whether the program ended within 10 s (killed otherwise), with its status.
+bool ended_normally(pid_t pid, const dostest::Tree& tree, std::string* why) {
+    int status = 0;
+    const bool done = testsupport::until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10);
+    if (!done) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        *why = "it did not end";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    *why = (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "ended by signal " + std::to_string(WTERMSIG(status))) +
+           "; its standard error: " + tree.read("stderr");
+    return false;
+}
+
+// The pointer rests on "7=File Directory" when the function-code prompt
+// comes back and puts the pointer on the code field; a click without
+// moving the mouse must act on the code field (nothing), so that ESC then
+// ends the run at the prompt.
+TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
+    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+    ::setenv("DISPLAY", server()->display().c_str(), 1);
+    dostest::Tree tree;
+    const pid_t pid = start_in_window(tree);
     // The window opens at twice the size; where the picture lies is asked of
     // the server (its origin, the window's inside), not assumed.
     EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
@@ -736,17 +758,41 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
     EXPECT_TRUE(moved) << "the host pointer was not moved onto the code field";
     EXPECT_TRUE(xdotool("click 1"));
     EXPECT_TRUE(xdotool("key Escape"));
-    int status = 0;
-    const bool done = ended(&status);
-    if (!done) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    std::string why;
+    EXPECT_TRUE(ended_normally(pid, tree, &why)) << "ESC did not end the run (the click started a function?): " << why;
+}
+
+// An error the X server sends back for one of the window's requests does not
+// end the run: here the answer to a drag from a window that has gone, which
+// any client of the desktop can start.
+TEST(ProgramWindow, AnErrorTheServerSendsBackEndsNothing) {
+    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+    ::setenv("DISPLAY", server()->display().c_str(), 1);
+    dostest::Tree tree;
+    const pid_t pid = start_in_window(tree);
+    EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
+    unsigned long id = 0;
+    if (FILE* g = ::popen("xdotool search --onlyvisible --name \"DOS Directory Assistance\" 2>/dev/null", "r")) {
+        if (std::fscanf(g, "%lu", &id) != 1) id = 0;
+        ::pclose(g);
     }
-    EXPECT_TRUE(done) << "ESC did not end the run: the click started a function";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                              : "ended by signal " + std::to_string(WTERMSIG(status)))
-        << "; its standard error: " << tree.read("stderr");
+    ASSERT_NE(id, 0u) << "the window's id could not be read";
+    ASSERT_TRUE(testsupport::drag_from_a_gone_window(server()->display(), id));
+    // The window answers the drag, the server refuses the answer: the note
+    // says so, or the run has ended.
+    int status = 0;
+    bool gone = false;
+    const bool noted = testsupport::until(
+        [&] {
+            gone = ::waitpid(pid, &status, WNOHANG) == pid;
+            return gone || tree.read("stderr").find("refused a request") != std::string::npos;
+        },
+        10);
+    ASSERT_FALSE(gone) << "the error ended the run; its standard error: " << tree.read("stderr");
+    EXPECT_TRUE(noted) << "no error was noted: " << tree.read("stderr");
+    EXPECT_TRUE(xdotool("key Escape"));
+    std::string why;
+    EXPECT_TRUE(ended_normally(pid, tree, &why)) << why;
 }
 
 // The window's size on desktops of several sizes, each a virtual X server.
