@@ -249,8 +249,12 @@ std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
         if (error) *error = sdl().error;
         return nullptr;
     }
-    if (!chosen_driver && !set(std::getenv("WAYLAND_DISPLAY")))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // only X can answer
+    const bool x11 = chosen_driver ? strcasecmp(std::getenv("SDL_VIDEODRIVER"), "x11") == 0
+                                   : !set(std::getenv("WAYLAND_DISPLAY"));
+    if (!chosen_driver && x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // only X can answer
+    // Before SDL's X11 driver starts: its own handler passes every error on
+    // to the one it found, to the last one as the window closes.
+    if (x11) pass_over_x_errors();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A 16-colour picture needs no 3D driver: the window surface is drawn
     // by the CPU and sent to the server as it is (shared memory under X),
@@ -268,7 +272,6 @@ std::unique_ptr<Window> Window::open(std::string* error, const Settings& s) {
         if (error) *error = "no X11 or Wayland server answered";
         return nullptr;
     }
-    if (driver && std::strcmp(driver, "x11") == 0) pass_over_x_errors();
     std::unique_ptr<Window> w(new Window);
     w->scale_ = parse_scale(s.scale.c_str());
     int n = w->scale_.factor;

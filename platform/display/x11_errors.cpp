@@ -15,8 +15,7 @@ namespace {
     X(XSetErrorHandler) \
     X(XGetErrorText)
 
-// Xlib is in the process already (SDL's X11 driver loaded it): this finds
-// the same library.
+// The same library SDL's X11 driver loads (the first to load it keeps it).
 PC_LIBRARY_TABLE(X11Functions, x11, "Xlib", "libX11.so.6", DIRASSIST_X11_FUNCTIONS)
 
 // The first error of a run is told on the host's error stream, the others
