@@ -72,8 +72,12 @@ std::string field(const std::string& info, const std::string& key) {
     return "";
 }
 
+// The clock the record's time is read from (time() is the coarse clock,
+// which may still show the second before).
 std::string local_now() {
-    std::time_t t = std::time(nullptr);
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::time_t t = ts.tv_sec;
     struct tm tm;
     localtime_r(&t, &tm);
     char buf[32];
