@@ -727,18 +727,25 @@ bool ended_normally(pid_t pid, const dostest::Tree& tree, std::string* why) {
     return false;
 }
 
+// The program in the window, shown and given the keyboard.
+struct ProgramWindow : ::testing::Test {
+    dostest::Tree tree;
+    pid_t pid = -1;
+    void SetUp() override {
+        if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
+        ::setenv("DISPLAY", server()->display().c_str(), 1);
+        pid = start_in_window(tree);
+        EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
+    }
+};
+
 // The pointer rests on "7=File Directory" when the function-code prompt
 // comes back and puts the pointer on the code field; a click without
 // moving the mouse must act on the code field (nothing), so that ESC then
 // ends the run at the prompt.
-TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
-    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
-    ::setenv("DISPLAY", server()->display().c_str(), 1);
-    dostest::Tree tree;
-    const pid_t pid = start_in_window(tree);
+TEST_F(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
     // The window opens at twice the size; where the picture lies is asked of
     // the server (its origin, the window's inside), not assumed.
-    EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
     int ox = -1, oy = -1;
     if (FILE* g = ::popen("xdotool search --onlyvisible --name \"DOS Directory Assistance\" "
                           "getwindowgeometry --shell 2>/dev/null",
@@ -765,12 +772,7 @@ TEST(ProgramWindow, ClickAfterThePromptMovedThePointerActsOnTheCodeField) {
 // An error the X server sends back for one of the window's requests does not
 // end the run: here the answer to a drag from a window that has gone, which
 // any client of the desktop can start.
-TEST(ProgramWindow, AnErrorTheServerSendsBackEndsNothing) {
-    if (!server()) GTEST_SKIP() << "no virtual X server of the test's own could be started";
-    ::setenv("DISPLAY", server()->display().c_str(), 1);
-    dostest::Tree tree;
-    const pid_t pid = start_in_window(tree);
-    EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
+TEST_F(ProgramWindow, AnErrorTheServerSendsBackEndsNothing) {
     unsigned long id = 0;
     if (FILE* g = ::popen("xdotool search --onlyvisible --name \"DOS Directory Assistance\" 2>/dev/null", "r")) {
         if (std::fscanf(g, "%lu", &id) != 1) id = 0;
