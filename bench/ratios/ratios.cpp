@@ -13,8 +13,9 @@
 // of this benchmark's own, against the headless start-up on the same tree
 // and against `less` stepping through a file on the same terminal.
 //
-//   bench_ratios [RUNS [CASE]]    RUNS per figure, 9 unless given; only the
-//                                 figures whose name holds CASE when given
+//   bench_ratios [RUNS [CASE]]    RUNS per figure, 9 unless given (25 at least
+//                                 for figures of a few milliseconds); only
+//                                 the figures whose name holds CASE when given
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -104,14 +105,21 @@ double median(std::vector<double> v) {
 }
 
 // Each measure once unrecorded (caches warm), then `runs` rounds taking every
-// measure in turn; the median of each.
+// measure in turn; the median of each. A figure of a few milliseconds moves
+// by several per cent between two runs of 9 rounds on a shared machine
+// (other guests, clock changes): where every measure took less than
+// kShortMs, at least kShortRounds rounds are taken (a fraction of a second).
+constexpr double kShortMs = 20;
+constexpr int kShortRounds = 25;
 std::vector<double> medians(const std::vector<std::function<double()>>& measures) {
     // What the tree's making, or the rows and runs before, left to write
     // reaches the disk first, not during the measures.
     ::sync();
     std::vector<std::vector<double>> got(measures.size());
-    for (const auto& m : measures) m();
-    for (int r = 0; r < runs; ++r)
+    bool short_measures = true;
+    for (const auto& m : measures) short_measures = m() < kShortMs && short_measures;
+    const int rounds = short_measures ? std::max(runs, kShortRounds) : runs;
+    for (int r = 0; r < rounds; ++r)
         for (std::size_t i = 0; i < measures.size(); ++i) got[i].push_back(measures[i]());
     std::vector<double> out;
     for (auto& g : got) out.push_back(median(g));
