@@ -19,7 +19,7 @@ namespace {
 PC_LIBRARY_TABLE(X11Functions, x11, "Xlib", "libX11.so.6", DIRASSIST_X11_FUNCTIONS)
 
 // The first error of a run is told on the host's error stream, the others
-// only counted there; the window goes on.
+// pass silently; the window goes on.
 int pass_over(Display* display, XErrorEvent* e) {
     static bool told = false;
     if (told) return 0;

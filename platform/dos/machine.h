@@ -130,6 +130,12 @@ private:
         std::string name;
     };
     std::optional<OpenDir> open_dir(const std::string& path);
+    // The sub directory `n` of the listing `l` of `parent` (open as
+    // `parent_fd`, at `rel` beneath the drive root `root` on `root_dev`),
+    // stepped into: one step of the tree.
+    std::optional<OpenDir> open_below(DirTree::Node& parent, const std::shared_ptr<const host::Fd>& parent_fd,
+                                      int root, const std::string& rel, uint64_t root_dev, const Listing& l,
+                                      const Listing::Name& n);
     // The DOS names of a host path (its names from the drive's directory
     // down); nothing when a step is not there or not shown.
     std::optional<std::vector<std::string>> dos_comps(int drive,

@@ -202,14 +202,17 @@ std::optional<Machine::OpenDir> Machine::open_dir(const std::string& path) {
         return d;
     }
     if (!w.entry) return std::nullopt;
-    auto s = tree_.step(*w.node, w.fd(), w.root, w.rel, w.host, w.list->ino_of(*w.entry), w.root_dev);
+    return open_below(*w.node, w.dir, w.root, w.rel, w.root_dev, *w.list, *w.entry);
+}
+
+std::optional<Machine::OpenDir> Machine::open_below(DirTree::Node& parent,
+                                                    const std::shared_ptr<const host::Fd>& parent_fd, int root,
+                                                    const std::string& rel, uint64_t root_dev, const Listing& l,
+                                                    const Listing::Name& n) {
+    std::string host(l.host(n));
+    auto s = tree_.step(parent, parent_fd ? parent_fd->get() : -1, root, rel, host, l.ino_of(n), root_dev);
     if (!s.node) return std::nullopt;
-    d.dir = s.node;
-    d.fd = std::move(s.fd);
-    d.parent = w.node;
-    d.parent_fd = w.dir;
-    d.name = w.host;
-    return d;
+    return OpenDir{s.node, std::move(s.fd), &parent, parent_fd, std::move(host)};
 }
 
 std::optional<std::vector<std::string>> Machine::dos_comps(int drive,

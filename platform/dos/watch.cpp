@@ -99,14 +99,11 @@ void Machine::watch_dirs(const std::vector<std::string>& dos_paths) {
         if (leaf && cut && *cut == *leaf && *cut != "." && *cut != "..") {
             const Down& up = down.back();
             auto l = tree_.listing(*up.d.dir, up.root, up.d.fd->get(), up.rel, true);
-            if (const Listing::Name* n = l->find(*cut)) {
-                const std::string host(l->host(*n));
-                auto s = tree_.step(*up.d.dir, up.d.fd->get(), up.root, up.rel, host, l->ino_of(*n), up.root_dev);
-                if (s.node) {
-                    d = OpenDir{s.node, std::move(s.fd), up.d.dir, up.d.fd, host};
-                    rel = join_rel(up.rel, host);
-                    known_rel = true;
-                }
+            if (const Listing::Name* n = l->find(*cut))
+                d = open_below(*up.d.dir, up.d.fd, up.root, up.rel, up.root_dev, *l, *n);
+            if (d) {
+                rel = join_rel(up.rel, d->name);
+                known_rel = true;
             }
         } else {
             d = open_dir(path);

@@ -737,6 +737,13 @@ struct ProgramWindow : ::testing::Test {
         pid = start_in_window(tree);
         EXPECT_TRUE(xdotool("search --sync --onlyvisible --name \"DOS Directory Assistance\" windowfocus --sync"));
     }
+    // A test that stopped early leaves no program behind.
+    void TearDown() override {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
 };
 
 // The pointer rests on "7=File Directory" when the function-code prompt
